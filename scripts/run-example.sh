@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and shows the example series: the
+# program reads sigdots.txt from its working directory, here examples/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh
+cd examples
+exec ../build/sigdots

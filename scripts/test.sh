@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with warnings as errors and runs every
+# test. The end-to-end tests start their own X servers, so no display is
+# needed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh -DSIGDOTS_WARNINGS_AS_ERRORS=ON
+ctest --test-dir build --output-on-failure --parallel "$(nproc)" </dev/null

@@ -1,0 +1,118 @@
+#pragma once
+
+// The plot window's screen state: the paletted picture, its row marks, the
+// palette and the flags that the main thread and the presentation thread
+// share. It knows nothing of the window facility, so the rendering and its
+// tests use it without a display.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+
+namespace sigdots {
+
+inline constexpr int screen_width = 640;
+inline constexpr int screen_height = 480;
+inline constexpr int palette_size = 16;
+
+using colour_index = std::uint8_t;
+
+inline constexpr colour_index background_colour = 0;
+inline constexpr colour_index grid_colour = 1;
+inline constexpr colour_index default_foreground_colour = 15;
+
+struct rgb {
+  std::uint8_t red;
+  std::uint8_t green;
+  std::uint8_t blue;
+  friend bool operator==(const rgb&, const rgb&) = default;
+};
+
+using palette = std::array<rgb, palette_size>;
+
+inline constexpr palette default_palette = {{
+    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
+    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
+    {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
+    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+}};
+
+struct clip_rectangle {
+  int left;
+  int top;
+  int width;
+  int height;
+};
+
+// Rows first to last inclusive, top row first.
+struct row_range {
+  int first;
+  int last;
+  friend bool operator==(const row_range&, const row_range&) = default;
+};
+
+using screen_row = std::array<colour_index, screen_width>;
+
+struct plot_screen {
+  std::array<screen_row, screen_height> pixels{};
+  std::array<bool, screen_height> row_marks{};
+  palette colours{};
+  bool palette_changed = false;
+
+  clip_rectangle clip{0, 0, screen_width, screen_height};
+  colour_index foreground = default_foreground_colour;
+  colour_index background = background_colour;
+
+  // The one lock: a presentation pass holds it for the whole pass, a drawing
+  // operation for that operation, the key wait for one test of the flag.
+  std::mutex lock;
+  // Nested acquisitions of the drawing side (main thread only); only the
+  // outermost one takes `lock`.
+  int drawing_lock_depth = 0;
+
+  bool key_arrived = false;
+  bool active = false;
+  bool full_screen = false;
+
+  // Written by the close without the lock, read by the presentation thread
+  // between passes.
+  std::atomic<bool> running{false};
+  // True from a successful open to the close; drawing does nothing without it.
+  bool is_open = false;
+
+  // The open's first step: picture cleared to colour 0, marks and flags
+  // clear, drawing state at its defaults. Does not touch the lock.
+  void reset();
+
+  // Sets all 16 entries and raises palette_changed.
+  void set_palette(const palette& entries);
+
+  void mark_rows(int first, int last);
+  void mark_all_rows();
+
+  // The block of rows from the first marked row to the last marked row, with
+  // all their marks cleared; nothing when no row is marked.
+  std::optional<row_range> take_marked_rows();
+
+  // Reads and clears the key-arrived flag. Caller holds `lock`.
+  bool take_key_arrived();
+};
+
+// The drawing side's nested lock.
+void lock_for_drawing(plot_screen& screen);
+void unlock_for_drawing(plot_screen& screen);
+
+class drawing_lock {
+ public:
+  explicit drawing_lock(plot_screen& screen) : screen_(screen) { lock_for_drawing(screen_); }
+  ~drawing_lock() { unlock_for_drawing(screen_); }
+  drawing_lock(const drawing_lock&) = delete;
+  drawing_lock& operator=(const drawing_lock&) = delete;
+
+ private:
+  plot_screen& screen_;
+};
+
+}  // namespace sigdots
