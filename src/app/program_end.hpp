@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/error_context.hpp"
+#include "app/failure_report.hpp"
 
 namespace sigdots {
 
@@ -18,5 +19,16 @@ namespace sigdots {
 // The end step that closes every open file and writes the pending report;
 // start-up registers it before anything else.
 void close_files_and_write_report();
+
+// Makes `report` the one that the end sequence writes. A report is set once:
+// while one is pending, a later one is dropped.
+void set_pending_report(const failure_report& report);
+
+// Start-up's reset: no report pending.
+void reset_pending_report();
+
+// True from the moment end_program begins, so that a later interrupt or
+// termination request changes nothing.
+bool end_sequence_begun();
 
 }  // namespace sigdots

@@ -1,9 +1,97 @@
 #include "display/plot_window.hpp"
-// placeholder, replaced by the plot window work
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "app/end_steps.hpp"
+#include "app/fault_signals.hpp"
+#include "display/sdl_window.hpp"
+#include "display/window_title.hpp"
+
 namespace sigdots {
-namespace { plot_screen the_screen; }
+namespace {
+
+constexpr auto key_test_interval = std::chrono::milliseconds(50);
+
+plot_screen the_screen;
+std::thread presentation_thread;
+bool close_registered = false;
+
+// One attempt at a display: starts the presentation thread and waits for
+// its word. On failure the thread has ended, and with it everything that it
+// set up.
+bool start_presentation(const std::string& title, bool full_screen) {
+  std::promise<bool> ready;
+  std::future<bool> display_up = ready.get_future();
+  the_screen.running = true;
+  try {
+    presentation_thread =
+        std::thread(run_presentation, std::ref(the_screen), title, full_screen, std::move(ready));
+  } catch (const std::system_error&) {
+    // No thread, no window: the same failure as having no display.
+    the_screen.running = false;
+    return false;
+  }
+  if (display_up.get()) return true;
+  the_screen.running = false;
+  presentation_thread.join();
+  return false;
+}
+
+}  // namespace
+
 plot_screen& plot_window_screen() { return the_screen; }
-error_number open_plot_window() { return set_error_number(illegal_function_call); }
-void wait_for_key() {}
-void close_plot_window() {}
+
+error_number open_plot_window() {
+  the_screen.reset();
+  const std::string title = own_window_title();
+  // Full screen is tried only when no window can be had at all.
+  if (!start_presentation(title, false) && !start_presentation(title, true)) {
+    return set_error_number(illegal_function_call);
+  }
+  {
+    const std::lock_guard<std::mutex> guard(the_screen.lock);
+    the_screen.set_palette(default_palette);
+    the_screen.mark_all_rows();
+    the_screen.is_open = true;
+  }
+  if (!close_registered) {
+    register_end_step(close_plot_window);
+    close_registered = true;
+  }
+  return set_error_number(no_error);
+}
+
+void wait_for_key() {
+  for (;;) {
+    bool key_arrived = false;
+    {
+      const std::lock_guard<std::mutex> guard(the_screen.lock);
+      key_arrived = the_screen.take_key_arrived();
+    }
+    if (key_arrived) return;
+    // The safe point at which an interrupt or termination request ends the
+    // program while it waits.
+    end_if_signalled();
+    std::this_thread::sleep_for(key_test_interval);
+  }
+}
+
+void close_plot_window() {
+  the_screen.running = false;
+  // The end sequence may begin inside a drawing operation; the presentation
+  // thread could never finish its pass while this thread holds the lock.
+  if (the_screen.drawing_lock_depth > 0) {
+    the_screen.drawing_lock_depth = 0;
+    the_screen.lock.unlock();
+  }
+  if (presentation_thread.joinable()) presentation_thread.join();
+  the_screen.is_open = false;
+}
+
 }  // namespace sigdots

@@ -1,1 +1,78 @@
-// placeholder
+#include "input/sample_reader.hpp"
+
+#include <array>
+
+#include "input/field_reader.hpp"
+#include "input/number_conversion.hpp"
+
+namespace sigdots {
+namespace {
+
+struct file_entry {
+  bool open = false;
+  field_reader reader;
+};
+
+// Static and all zero at start: no file is open, and nothing is allocated
+// while reading.
+std::array<file_entry, last_file_number - first_file_number + 1> entries;
+
+// The file named by the latest begin group; 0 names none. It stays as it is
+// when that file is closed: read number then finds no file and gives 0.
+std::int32_t bound_file_number = 0;
+
+bool is_file_number(std::int32_t file_number) {
+  return file_number >= first_file_number && file_number <= last_file_number;
+}
+
+file_entry& entry_of(std::int32_t file_number) {
+  return entries[static_cast<unsigned>(file_number - first_file_number)];
+}
+
+file_entry* open_entry(std::int32_t file_number) {
+  if (!is_file_number(file_number)) return nullptr;
+  file_entry& entry = entry_of(file_number);
+  return entry.open ? &entry : nullptr;
+}
+
+}  // namespace
+
+error_number open_for_reading(std::string_view file_name, std::int32_t file_number) {
+  if (!is_file_number(file_number) || file_name.empty()) {
+    return set_error_number(illegal_function_call);
+  }
+  file_entry& entry = entry_of(file_number);
+  if (entry.open) return set_error_number(illegal_function_call);
+  const error_number result = entry.reader.open(file_name);
+  entry.open = result == no_error;
+  return set_error_number(result);
+}
+
+std::int32_t end_of_file(std::int32_t file_number) {
+  file_entry* const entry = open_entry(file_number);
+  return entry == nullptr || entry->reader.at_end() ? truth_true : truth_false;
+}
+
+error_number begin_group(std::int32_t file_number) {
+  if (open_entry(file_number) == nullptr) return set_error_number(illegal_function_call);
+  bound_file_number = file_number;
+  return set_error_number(no_error);
+}
+
+error_number read_number(float& destination) {
+  file_entry* const entry = open_entry(bound_file_number);
+  collected_field field;
+  if (entry != nullptr) entry->reader.read_field(field);
+  destination = field_value(field);
+  return no_error;
+}
+
+error_number close_file(std::int32_t file_number) {
+  file_entry* const entry = open_entry(file_number);
+  if (entry == nullptr) return set_error_number(illegal_function_call);
+  entry->reader.close();
+  entry->open = false;
+  return set_error_number(no_error);
+}
+
+}  // namespace sigdots

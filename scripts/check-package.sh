@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Checks what a user gets: `cmake --install` into a temporary prefix and the
+# Debian package built by cpack into a temporary directory must both hold the
+# program and its manual page, the package must depend on the SDL2 runtime,
+# and the packaged program must run. Exits non-zero on any failure.
+# Usage: scripts/check-package.sh [build-dir]   (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=$(cd "${1:-build}" && pwd)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() {
+  echo "check-package: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Reads a whole command's output before matching, so that grep -q stopping
+# early cannot make the command fail on a closed pipe.
+holds_line() {
+  local text=$1 pattern=$2
+  grep -Eq -- "$pattern" <<<"$text"
+}
+
+# --- cmake --install -------------------------------------------------------
+prefix="$work/prefix"
+if cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1; then
+  [ -x "$prefix/bin/sigdots" ] || fail "cmake --install: no executable bin/sigdots"
+  [ -f "$prefix/share/man/man1/sigdots.1" ] || fail "cmake --install: no share/man/man1/sigdots.1"
+else
+  cat "$work/install.log" >&2
+  fail "cmake --install failed"
+fi
+
+# --- cpack -G DEB ----------------------------------------------------------
+if ! (cd "$work" && cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/package") \
+    >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log" >&2
+  fail "cpack -G DEB failed"
+  exit 1
+fi
+debs=("$work"/package/*.deb)
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+  fail "cpack made ${#debs[@]} .deb files, expected one"
+  exit 1
+fi
+deb=${debs[0]}
+echo "check-package: built $(basename "$deb")"
+
+contents=$(dpkg-deb -c "$deb")
+holds_line "$contents" ' \./usr/bin/sigdots$' || fail "package lacks ./usr/bin/sigdots"
+holds_line "$contents" ' \./usr/share/man/man1/sigdots\.1(\.gz)?$' ||
+  fail "package lacks ./usr/share/man/man1/sigdots.1"
+
+info=$(dpkg-deb -I "$deb")
+holds_line "$info" '^ Depends:.*\blibsdl2-2\.0-0\b' ||
+  fail "package does not depend on libsdl2-2.0-0"
+for field in Package Version Architecture Maintainer Section Description; do
+  holds_line "$info" "^ $field: ." || fail "package has no $field field"
+done
+
+# The packaged program, stripped as it is, starts and gives the report of a
+# missing sample file, before any display is needed.
+dpkg-deb -x "$deb" "$work/root"
+mkdir "$work/empty"
+expected=$'\nAborting due to runtime error 2 (file not found) at line 8 of sigdots()\n\n'
+status=0
+(cd "$work/empty" && env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/sigdots" \
+  2>"$work/stderr" </dev/null) || status=$?
+[ "$status" -eq 2 ] || fail "packaged program without sigdots.txt: exit status $status, expected 2"
+[ "$(cat "$work/stderr"; echo x)" = "${expected}x" ] ||
+  fail "packaged program without sigdots.txt: unexpected standard error: $(cat -A "$work/stderr")"
+
+if [ "$failures" -ne 0 ]; then
+  echo "check-package: $failures failure(s)" >&2
+  exit 1
+fi
+echo "check-package: install and package OK"

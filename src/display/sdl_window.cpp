@@ -1,0 +1,343 @@
+// The picture reaches the display in three steps: an 8-bit SDL surface laid
+// over the screen buffer reads its colour indices in place and carries the
+// palette; the marked rows are blitted from it onto the window surface, which
+// turns each index into its colour; only those rows are then sent on to the
+// display.
+
+#include "display/sdl_window.hpp"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "display/key_press_rules.hpp"
+
+namespace sigdots {
+namespace {
+
+constexpr auto pass_pause = std::chrono::milliseconds(10);
+constexpr int bits_per_index = 8;
+constexpr int indexed_palette_size = 256;
+constexpr int colour_mask = palette_size - 1;
+
+static_assert(sizeof(plot_screen::pixels) == screen_width * screen_height,
+              "the surface reads the screen buffer as one block of rows");
+
+// The end sequence joins this thread, so an interrupt or a termination
+// request must be taken by the main thread, never by this one.
+void keep_interrupts_off_this_thread() {
+  sigset_t interrupts;
+  sigemptyset(&interrupts);
+  sigaddset(&interrupts, SIGINT);
+  sigaddset(&interrupts, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &interrupts, nullptr);
+}
+
+// The failure report is the only text the program writes.
+void discard_message(void*, int, SDL_LogPriority, const char*) {}
+
+void set_hints() {
+  // SIGINT and SIGTERM belong to the program's fault handling; SDL would
+  // turn them into a quit event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Video start then leaves the screen saver as it found it, so what SDL
+  // reports afterwards is the setting to restore at close.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The window surface goes to X directly. SDL's alternative streams it
+  // through a GL texture, on a display without a GPU a software renderer:
+  // under Xvfb about 2 ms per whole picture against 0.3 ms, and 0.8 ms
+  // against 0.04 ms for a single row.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+// libxcb writes an X server's refusal (a missing authorisation, say) and
+// libwayland a missing runtime directory straight to standard error, past
+// SDL's log. So standard error leads nowhere while video starts; the main
+// thread meanwhile only waits for this one, and writes nothing. When standard
+// error is closed it is held open all the same, or the display's socket could
+// become descriptor 2 and receive that text.
+class standard_error_muted {
+ public:
+  standard_error_muted() : saved_(dup(STDERR_FILENO)) {
+    const int null_device = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null_device < 0 || null_device == STDERR_FILENO) return;
+    dup2(null_device, STDERR_FILENO);
+    close(null_device);
+  }
+  ~standard_error_muted() {
+    if (saved_ < 0) {
+      close(STDERR_FILENO);
+      return;
+    }
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  standard_error_muted(const standard_error_muted&) = delete;
+  standard_error_muted& operator=(const standard_error_muted&) = delete;
+
+ private:
+  int saved_;
+};
+
+// Only a real display will do. Left to itself, SDL falls back to its
+// offscreen driver and "opens" a window that nobody sees; those drivers are
+// used only when SDL_VIDEODRIVER asks for them by name.
+bool start_video() {
+  const standard_error_muted muted;
+  if (std::getenv(SDL_HINT_VIDEODRIVER) != nullptr) return SDL_Init(SDL_INIT_VIDEO) == 0;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+  if (std::getenv("WAYLAND_DISPLAY") == nullptr) return false;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+  return SDL_Init(SDL_INIT_VIDEO) == 0;
+}
+
+// Desktop full screen: the display keeps its mode and the picture sits
+// unscaled in its middle, on black. A real mode change would outlive a
+// killed process, and Xvfb has no 640x480 mode to change to.
+Uint32 mode_flags(bool full_screen) { return full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0; }
+
+class sdl_display {
+ public:
+  sdl_display() = default;
+  sdl_display(const sdl_display&) = delete;
+  sdl_display& operator=(const sdl_display&) = delete;
+  ~sdl_display();
+
+  // False when no display could be had; the destructor releases whatever
+  // was set up on the way.
+  bool open(plot_screen& screen, const std::string& title, bool full_screen);
+
+  // One presentation pass; the caller holds screen.lock.
+  void present(plot_screen& screen);
+
+ private:
+  void apply_palette(const palette& colours);
+  void fetch_window_surface();
+  void show_rows(row_range rows);
+  void show_whole_picture();
+  void show_again(plot_screen& screen);
+  void update_active(plot_screen& screen);
+  void switch_full_screen(plot_screen& screen);
+  void handle_key(plot_screen& screen, const SDL_Keysym& key);
+  void handle_window_event(plot_screen& screen, Uint8 event);
+  void handle_events(plot_screen& screen);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* picture_ = nullptr;
+  SDL_Surface* window_surface_ = nullptr;
+  SDL_Cursor* arrow_ = nullptr;
+  // Where the picture sits on the window surface: the whole of it as a
+  // window, its middle in full screen.
+  SDL_Rect placement_{0, 0, screen_width, screen_height};
+  bool screen_saver_was_enabled_ = false;
+};
+
+sdl_display::~sdl_display() {
+  SDL_FreeSurface(picture_);
+  SDL_FreeCursor(arrow_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (screen_saver_was_enabled_) SDL_EnableScreenSaver();
+  SDL_Quit();
+}
+
+bool sdl_display::open(plot_screen& screen, const std::string& title, bool full_screen) {
+  if (!start_video()) return false;
+  // Not resizable: SDL gives the window manager 640x480 as both its smallest
+  // and its largest size, and lifts that limit itself for full screen. A
+  // resizable window with the same limits looks the same to the window
+  // manager, but stays held to 640x480 in full screen. Shown once set up.
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             screen_width, screen_height,
+                             SDL_WINDOW_HIDDEN | mode_flags(full_screen));
+  picture_ = SDL_CreateRGBSurfaceWithFormatFrom(screen.pixels.front().data(), screen_width,
+                                                screen_height, bits_per_index, screen_width,
+                                                SDL_PIXELFORMAT_INDEX8);
+  if (window_ == nullptr || picture_ == nullptr) return false;
+  // SDL starts a palette white; until the open sets the real one every
+  // index shows black, like the cleared picture.
+  apply_palette(palette{});
+  arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  SDL_SetCursor(arrow_);
+  // Keys are judged by their identity; an input method must not take them.
+  SDL_StopTextInput();
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  fetch_window_surface();
+  if (window_surface_ == nullptr) return false;
+  SDL_UpdateWindowSurface(window_);
+  screen_saver_was_enabled_ = SDL_IsScreenSaverEnabled() == SDL_TRUE;
+  SDL_DisableScreenSaver();
+  return true;
+}
+
+void sdl_display::present(plot_screen& screen) {
+  if (screen.palette_changed) {
+    apply_palette(screen.colours);
+    screen.palette_changed = false;
+  }
+  if (const std::optional<row_range> rows = screen.take_marked_rows()) show_rows(*rows);
+  handle_events(screen);
+}
+
+// With 4 bits per pixel only an index's low four bits pick its colour, so
+// the 16 colours repeat across SDL's 256 entries.
+void sdl_display::apply_palette(const palette& colours) {
+  std::array<SDL_Color, indexed_palette_size> entries{};
+  for (int index = 0; index < indexed_palette_size; ++index) {
+    const rgb& colour = colours[index & colour_mask];
+    entries[index] = {colour.red, colour.green, colour.blue, SDL_ALPHA_OPAQUE};
+  }
+  SDL_SetPaletteColors(picture_->format->palette, entries.data(), 0, indexed_palette_size);
+}
+
+// SDL makes a new window surface whenever the window's size changes, a
+// full-screen switch included, and the old one must not be drawn on again.
+void sdl_display::fetch_window_surface() {
+  window_surface_ = SDL_GetWindowSurface(window_);
+  if (window_surface_ == nullptr) return;
+  placement_.x = (window_surface_->w - screen_width) / 2;
+  placement_.y = (window_surface_->h - screen_height) / 2;
+  SDL_FillRect(window_surface_, nullptr, SDL_MapRGB(window_surface_->format, 0, 0, 0));
+}
+
+void sdl_display::show_rows(row_range rows) {
+  const int row_count = rows.last - rows.first + 1;
+  SDL_Rect source{0, rows.first, screen_width, row_count};
+  SDL_Rect target{placement_.x, placement_.y + rows.first, screen_width, row_count};
+  SDL_BlitSurface(picture_, &source, window_surface_, &target);
+  SDL_UpdateWindowSurfaceRects(window_, &target, 1);
+}
+
+void sdl_display::show_whole_picture() {
+  SDL_Rect target = placement_;
+  SDL_BlitSurface(picture_, nullptr, window_surface_, &target);
+  SDL_UpdateWindowSurface(window_);
+}
+
+void sdl_display::show_again(plot_screen& screen) {
+  fetch_window_surface();
+  show_whole_picture();
+  screen.mark_all_rows();
+}
+
+void sdl_display::update_active(plot_screen& screen) {
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  screen.active = (flags & SDL_WINDOW_INPUT_FOCUS) != 0 && (flags & SDL_WINDOW_MINIMIZED) == 0;
+  screen.mark_all_rows();
+}
+
+void sdl_display::switch_full_screen(plot_screen& screen) {
+  const bool wanted = !screen.full_screen;
+  if (SDL_SetWindowFullscreen(window_, mode_flags(wanted)) == 0) {
+    screen.full_screen = wanted;
+  } else {
+    SDL_SetWindowFullscreen(window_, mode_flags(screen.full_screen));
+  }
+  fetch_window_surface();
+  screen.palette_changed = true;
+  screen.mark_all_rows();
+}
+
+void sdl_display::handle_key(plot_screen& screen, const SDL_Keysym& key) {
+  switch (key_press_meaning_of(key.sym, key.mod)) {
+    case key_press_meaning::counts:
+      screen.key_arrived = true;
+      break;
+    case key_press_meaning::full_screen_switch:
+      if (screen.active) switch_full_screen(screen);
+      break;
+    case key_press_meaning::ignored:
+      break;
+  }
+}
+
+void sdl_display::handle_window_event(plot_screen& screen, Uint8 event) {
+  switch (event) {
+    // Nothing behind the window keeps its content (Xvfb has no backing
+    // store), so an uncovered window is painted whole from the buffer.
+    case SDL_WINDOWEVENT_EXPOSED:
+      show_whole_picture();
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+      update_active(screen);
+      break;
+    // A maximise, where the window manager offers one for a window of one
+    // size, asks for the full-screen switch; the window goes back to normal.
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      SDL_RestoreWindow(window_);
+      if (screen.active) switch_full_screen(screen);
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      show_again(screen);
+      break;
+    // A close request only ends the key wait; the window stays open.
+    case SDL_WINDOWEVENT_CLOSE:
+      screen.key_arrived = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void sdl_display::handle_events(plot_screen& screen) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) == 1) {
+    switch (event.type) {
+      case SDL_KEYDOWN:
+        handle_key(screen, event.key.keysym);
+        break;
+      case SDL_WINDOWEVENT:
+        handle_window_event(screen, event.window.event);
+        break;
+      case SDL_DISPLAYEVENT:
+        show_again(screen);
+        break;
+      case SDL_QUIT:
+        screen.key_arrived = true;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void run_presentation(plot_screen& screen, std::string title, bool full_screen,
+                      std::promise<bool> ready) {
+  keep_interrupts_off_this_thread();
+  SDL_LogSetOutputFunction(discard_message, nullptr);
+  set_hints();
+  sdl_display display;
+  if (!display.open(screen, title, full_screen)) {
+    ready.set_value(false);
+    return;
+  }
+  {
+    const std::lock_guard<std::mutex> guard(screen.lock);
+    screen.full_screen = full_screen;
+    screen.active = true;
+  }
+  ready.set_value(true);
+  while (screen.running) {
+    {
+      const std::lock_guard<std::mutex> guard(screen.lock);
+      display.present(screen);
+    }
+    std::this_thread::sleep_for(pass_pause);
+  }
+}
+
+}  // namespace sigdots

@@ -1,0 +1,28 @@
+#pragma once
+
+// The value of one field of the sample file. The reader collects the field's
+// characters and notes whether a point or an exponent letter made it a
+// floating number; everything after that is pure and lives here, so the
+// number forms can be checked without a file.
+
+#include <array>
+
+namespace sigdots {
+
+// A longer run of characters goes on as the next field.
+inline constexpr int field_limit = 67;
+
+struct collected_field {
+  // The characters collected, d and D already turned into e and E, ended
+  // by a zero byte (the rare path hands the text to the C library).
+  std::array<char, field_limit + 1> text{};
+  int count = 0;
+  // A point or an exponent letter outside an ampersand form.
+  bool floating_mark = false;
+};
+
+// The single-precision value of the field; 0 for an empty field or one
+// that does not begin with a number.
+float field_value(const collected_field& field);
+
+}  // namespace sigdots

@@ -1,0 +1,77 @@
+#pragma once
+
+// The sample file as text: its bytes in order through a fixed buffer, a CR LF
+// pair delivered as one LF, the text ended by the first byte 26 or by the
+// size the file had when it was opened, whichever comes first. Every byte is
+// one character; no encoding is recognised.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "app/error_context.hpp"
+
+namespace sigdots {
+
+// A character is 0 to 255; this value stands for the end of the text.
+inline constexpr int end_of_text = 256;
+
+inline constexpr int line_feed = '\n';
+inline constexpr int carriage_return = '\r';
+
+inline constexpr int text_buffer_bytes = 8192;
+
+// Lives in static storage and starts all zero, so an array of them costs no
+// file space; `open` sets every member that reading uses.
+class text_source {
+ public:
+  // 0; 2 when `path` cannot be opened for reading as a file (missing,
+  // refused, a directory); 1 when its size cannot be measured (a pipe, a
+  // socket). On failure nothing is kept open and the source is unchanged.
+  error_number open(std::string_view path);
+  // A failure to close is of no use to anyone and is not reported.
+  void close();
+
+  int next_character() {
+    if (position_ == filled_ && !refill()) return end_of_text;
+    int c = buffer_[position_++];
+    if (c == carriage_return && next_byte_is_line_feed()) {
+      ++position_;
+      c = line_feed;
+    }
+    return c;
+  }
+
+  // The bytes read ahead and not yet delivered, for a caller that takes a
+  // run of them at once with `skip`. The run must hold no CR, which the
+  // text layer would have to translate.
+  std::span<const unsigned char> buffered() const {
+    return {buffer_ + position_, buffer_ + filled_};
+  }
+  void skip(int count) { position_ += count; }
+
+  // True when no character is left. May fill the buffer, but consumes
+  // nothing. Once true it stays true.
+  bool exhausted() { return position_ == filled_ && !refill(); }
+
+ private:
+  bool next_byte_is_line_feed() {
+    return (position_ != filled_ || refill()) && buffer_[position_] == line_feed;
+  }
+  // Reads the next piece of the text into the empty buffer; false at the end
+  // of the text, which a failed read also is.
+  bool refill();
+
+  int descriptor_ = 0;
+  // Bytes up to the size measured at open that have not been read yet: a
+  // file that grows while it is read is cut at that size, and a device that
+  // reports size 0 ends at once.
+  std::int64_t unread_bytes_ = 0;
+  // A byte 26 or a failed read ended the text before the measured size.
+  bool cut_ = false;
+  int position_ = 0;
+  int filled_ = 0;
+  unsigned char buffer_[text_buffer_bytes] = {};
+};
+
+}  // namespace sigdots

@@ -1,0 +1,131 @@
+#include "e2e_test.hpp"
+
+#include <thread>
+
+#include "x_input.hpp"
+#include "x_window.hpp"
+
+namespace sigdots::e2e {
+namespace {
+
+constexpr auto clean_desktop_limit = 3s;
+constexpr auto poll_interval = 5ms;
+
+bool before(std::chrono::steady_clock::time_point deadline) {
+  return std::chrono::steady_clock::now() < deadline;
+}
+
+std::string output_of(const test_support::child_process& program) {
+  return "; standard error " + quoted(program.standard_error()) + ", standard output " +
+         quoted(program.standard_output());
+}
+
+}  // namespace
+
+std::unique_ptr<x_session> e2e_test::session_;
+
+std::string quoted(const std::string& bytes) {
+  std::string text = "\"";
+  for (const char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (byte == '\n') {
+      text += "\\n";
+    } else if (byte == '"' || byte == '\\') {
+      text += std::string("\\") + byte;
+    } else if (code < 32 || code > 126) {
+      static constexpr char digits[] = "0123456789abcdef";
+      text += std::string("\\x") + digits[code / 16] + digits[code % 16];
+    } else {
+      text += byte;
+    }
+  }
+  return text + "\"";
+}
+
+void e2e_test::SetUpTestSuite() { session_ = std::make_unique<x_session>(); }
+
+void e2e_test::TearDownTestSuite() { session_.reset(); }
+
+void e2e_test::SetUp() {
+  ASSERT_TRUE(session_->ready()) << session_->failure();
+  const auto deadline = std::chrono::steady_clock::now() + clean_desktop_limit;
+  while (!session_->client_windows().empty() && before(deadline)) {
+    std::this_thread::sleep_for(poll_interval);
+  }
+  ASSERT_TRUE(session_->client_windows().empty())
+      << "left over from an earlier test: " << client_window_titles(*session_);
+}
+
+std::unique_ptr<sigdots_run> e2e_test::start(const std::optional<std::string>& fixture_case) {
+  return std::make_unique<sigdots_run>(fixture_case, session_->display_name());
+}
+
+::testing::AssertionResult e2e_test::wait_for_window(test_support::child_process& program,
+                                                     Window& window) {
+  if (program.pid() <= 0) return ::testing::AssertionFailure() << program.start_failure();
+  const auto deadline = std::chrono::steady_clock::now() + window_limit;
+  while (before(deadline) && still_runs(program)) {
+    if (const auto found = find_window(*session_, window_title_text)) {
+      if (is_viewable(*session_, *found)) {
+        window = *found;
+        return ::testing::AssertionSuccess();
+      }
+    }
+  }
+  return ::testing::AssertionFailure()
+         << "no viewable window titled \"" << window_title_text << "\" (seen: "
+         << client_window_titles(*session_) << "); program "
+         << (program.has_ended() ? "ended with " + describe(program.end()) : "still running")
+         << output_of(program);
+}
+
+::testing::AssertionResult e2e_test::wait_for_picture(Window window, const rgb_image& expected) {
+  const auto deadline = std::chrono::steady_clock::now() + picture_limit;
+  std::string last_difference = "the window could not be read";
+  while (before(deadline)) {
+    if (const auto seen = capture(*session_, window)) {
+      const picture_difference difference = compare_pictures(*seen, expected);
+      if (difference.differing_pixels == 0) return ::testing::AssertionSuccess();
+      last_difference = difference.description;
+    }
+    std::this_thread::sleep_for(poll_interval);
+  }
+  return ::testing::AssertionFailure() << "the window does not show the expected picture: "
+                                       << last_difference;
+}
+
+::testing::AssertionResult e2e_test::start_waiting_plot(std::unique_ptr<sigdots_run>& run,
+                                                        Window& window) {
+  run = start(typical_case);
+  if (auto shown = wait_for_window(run->process(), window); !shown) return shown;
+  if (auto drawn = wait_for_picture(window, expected_plot(typical_dots)); !drawn) return drawn;
+  if (!give_focus(*session_, window, focus_limit)) {
+    return ::testing::AssertionFailure() << "the window did not get the keyboard focus";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult e2e_test::still_running_after(test_support::child_process& program,
+                                                         std::chrono::milliseconds time) {
+  if (still_runs(program, time)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the program ended (" << describe(program.end()) << ")"
+                                       << output_of(program);
+}
+
+::testing::AssertionResult e2e_test::ends_with(test_support::child_process& program, int exit_code,
+                                               const std::string& error_text) {
+  if (!program.wait_for_end(end_limit)) {
+    return ::testing::AssertionFailure()
+           << "the program still runs after " << end_limit.count() << " s" << output_of(program);
+  }
+  const test_support::child_end& end = program.end();
+  if (!end.exited || end.exit_code != exit_code || program.standard_error() != error_text ||
+      !program.standard_output().empty()) {
+    return ::testing::AssertionFailure()
+           << "expected exit code " << exit_code << " with standard error " << quoted(error_text)
+           << " and no standard output; got " << describe(end) << output_of(program);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace sigdots::e2e

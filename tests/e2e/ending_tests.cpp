@@ -1,0 +1,96 @@
+// How a run ends other than by a key: a close request from the window
+// manager ends it normally; a termination signal during the wait closes the
+// window first and then writes its report; with no display, or with no
+// sample file, the report comes and no window ever appears.
+
+#include <signal.h>
+
+#include <ostream>
+
+#include "e2e_test.hpp"
+#include "x_input.hpp"
+#include "x_window.hpp"
+
+namespace sigdots::e2e {
+namespace {
+
+using e2e_ending = e2e_test;
+
+TEST_F(e2e_ending, a_close_request_from_the_window_manager_ends_the_program_with_exit_code_0) {
+  std::unique_ptr<sigdots_run> run;
+  Window window = None;
+  ASSERT_TRUE(start_waiting_plot(run, window));
+  request_close(session(), window);
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
+// Watches the run to its end; true if a window titled sigdots was seen.
+bool window_seen_until_the_end(const x_session& session, test_support::child_process& program) {
+  bool seen = false;
+  const auto deadline = std::chrono::steady_clock::now() + end_limit;
+  while (still_runs(program) && std::chrono::steady_clock::now() < deadline) {
+    seen = seen || find_window(session, window_title_text).has_value();
+  }
+  return seen || find_window(session, window_title_text).has_value();
+}
+
+TEST_F(e2e_ending, with_no_display_the_window_fails_to_open_at_line_16) {
+  sigdots_run run(typical_case, std::nullopt);
+  EXPECT_FALSE(window_seen_until_the_end(session(), run.process()));
+  EXPECT_TRUE(ends_with(run.process(), 1,
+                        "\nAborting due to runtime error 1 (illegal function call) at line 16 of "
+                        "sigdots()\n\n"));
+}
+
+TEST_F(e2e_ending, with_no_sample_file_the_open_fails_at_line_8_and_no_window_appears) {
+  const auto run = start(std::nullopt);
+  EXPECT_FALSE(window_seen_until_the_end(session(), run->process()));
+  EXPECT_TRUE(ends_with(run->process(), 2,
+                        "\nAborting due to runtime error 2 (file not found) at line 8 of "
+                        "sigdots()\n\n"));
+}
+
+struct signal_case {
+  const char* name;
+  int signal_number;
+  int exit_code;
+  const char* report;
+};
+
+// Names the case in test listings rather than dumping its bytes.
+void PrintTo(const signal_case& test_case, std::ostream* out) { *out << test_case.name; }
+
+const signal_case termination_signals[] = {
+    {"sigterm", SIGTERM, 13, "\nAborting due to runtime error 13 (\"termination request\" signal)\n\n"},
+    {"sigint", SIGINT, 9, "\nAborting due to runtime error 9 (\"interrupted\" signal)\n\n"},
+};
+
+class e2e_termination_signal : public e2e_test,
+                               public ::testing::WithParamInterface<signal_case> {};
+
+TEST_P(e2e_termination_signal, during_the_wait_closes_the_window_before_the_report) {
+  std::unique_ptr<sigdots_run> run;
+  Window window = None;
+  ASSERT_TRUE(start_waiting_plot(run, window));
+  test_support::child_process& program = run->process();
+  program.send_signal(GetParam().signal_number);
+
+  // The window is looked at as soon as the first byte of the report arrives;
+  // if the program still runs then, its window must already be gone.
+  const auto deadline = std::chrono::steady_clock::now() + end_limit;
+  while (still_runs(program) && program.standard_error().empty() &&
+         std::chrono::steady_clock::now() < deadline) {
+  }
+  const bool report_seen = !program.standard_error().empty();
+  const bool window_shown_with_report = report_seen && is_viewable(session(), window);
+
+  EXPECT_TRUE(ends_with(program, GetParam().exit_code, GetParam().report));
+  EXPECT_FALSE(window_shown_with_report) << "the window was still shown when the report came";
+  EXPECT_FALSE(is_viewable(session(), window));
+}
+
+INSTANTIATE_TEST_SUITE_P(signals, e2e_termination_signal, ::testing::ValuesIn(termination_signals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace sigdots::e2e

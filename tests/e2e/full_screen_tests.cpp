@@ -1,0 +1,95 @@
+// Alt+Enter switches the waiting program to full screen, the 640x480 picture
+// in the middle of the 1024x768 screen on black, and back to the window with
+// the same picture; neither switch ends the wait.
+
+#include <X11/keysym.h>
+
+#include <thread>
+
+#include "e2e_test.hpp"
+#include "x_input.hpp"
+#include "x_window.hpp"
+
+namespace sigdots::e2e {
+namespace {
+
+constexpr auto switch_limit = 5s;
+constexpr auto poll_interval = 5ms;
+
+std::string placement(const window_geometry& geometry) {
+  return "window " + std::to_string(geometry.width) + "x" + std::to_string(geometry.height) +
+         " at (" + std::to_string(geometry.x) + "," + std::to_string(geometry.y) + ")" +
+         (geometry.viewable ? "" : ", not viewable");
+}
+
+// Polls the sigdots window (found again each time, in case the switch
+// replaced it) until `problem` finds nothing wrong with it.
+template <typename check>
+::testing::AssertionResult eventually(const x_session& session, Window& window, check problem) {
+  const auto deadline = std::chrono::steady_clock::now() + switch_limit;
+  std::string last_problem = "no window titled sigdots";
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (const auto found = find_window(session, window_title_text)) {
+      window = *found;
+      if (const auto geometry = geometry_of(session, window)) {
+        last_problem = problem(*geometry);
+        if (last_problem.empty()) return ::testing::AssertionSuccess();
+      }
+    }
+    std::this_thread::sleep_for(poll_interval);
+  }
+  return ::testing::AssertionFailure() << last_problem;
+}
+
+// The window covers the screen, which shows `picture` in its middle on black.
+::testing::AssertionResult shows_full_screen(const x_session& session, const rgb_image& picture,
+                                             Window& window) {
+  const rgb_image expected = centred_on_black(picture, screen_width, screen_height);
+  return eventually(session, window, [&](const window_geometry& geometry) -> std::string {
+    if (!geometry.viewable || geometry.x != 0 || geometry.y != 0 ||
+        geometry.width != screen_width || geometry.height != screen_height) {
+      return placement(geometry);
+    }
+    const auto seen = capture(session, session.root());
+    return seen ? compare_pictures(*seen, expected).description : "the screen could not be read";
+  });
+}
+
+// The window is 640x480 and shows `picture`.
+::testing::AssertionResult shows_window(const x_session& session, const rgb_image& picture,
+                                        Window& window) {
+  return eventually(session, window, [&](const window_geometry& geometry) -> std::string {
+    if (!geometry.viewable || geometry.width != plot_width || geometry.height != plot_height) {
+      return placement(geometry);
+    }
+    const auto seen = capture(session, window);
+    return seen ? compare_pictures(*seen, picture).description : "the window could not be read";
+  });
+}
+
+using e2e_full_screen = e2e_test;
+
+TEST_F(e2e_full_screen, alt_enter_switches_to_full_screen_and_back_while_the_program_waits) {
+  std::unique_ptr<sigdots_run> run;
+  Window window = None;
+  ASSERT_TRUE(start_waiting_plot(run, window));
+  const rgb_image picture = expected_plot(typical_dots);
+  const KeySym alt_enter[] = {XK_Alt_L, XK_Return};
+
+  ASSERT_TRUE(press_keys(session(), alt_enter));
+  EXPECT_TRUE(shows_full_screen(session(), picture, window)) << "after the first Alt+Enter";
+  ASSERT_TRUE(still_running_after(run->process(), 0ms));
+
+  ASSERT_TRUE(give_focus(session(), window, focus_limit));
+  ASSERT_TRUE(press_keys(session(), alt_enter));
+  EXPECT_TRUE(shows_window(session(), picture, window)) << "after the second Alt+Enter";
+  ASSERT_TRUE(still_running_after(run->process(), still_waiting_time));
+
+  ASSERT_TRUE(give_focus(session(), window, focus_limit));
+  const KeySym letter[] = {XK_e};
+  ASSERT_TRUE(press_keys(session(), letter));
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
+}  // namespace
+}  // namespace sigdots::e2e

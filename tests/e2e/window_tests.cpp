@@ -1,0 +1,99 @@
+// The window as the desktop sees it: its title, its fixed 640x480 client
+// area that the window manager cannot change, and a picture that builds up
+// from black without showing anything else on the way.
+
+#include <X11/keysym.h>
+
+#include <thread>
+
+#include "e2e_test.hpp"
+#include "x_input.hpp"
+#include "x_window.hpp"
+
+namespace sigdots::e2e {
+namespace {
+
+// Time for the window manager to act on a resize request.
+constexpr auto resize_settle_time = 300ms;
+constexpr auto capture_interval = 1ms;
+constexpr int centring_tolerance = 32;
+
+using e2e_window = e2e_test;
+
+TEST_F(e2e_window, opens_centred_with_a_fixed_640x480_client_area_that_a_resize_does_not_change) {
+  const auto run = start(typical_case);
+  Window window = None;
+  ASSERT_TRUE(wait_for_window(run->process(), window));  // found by its title, "sigdots"
+
+  const auto opened = geometry_of(session(), window);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->width, plot_width);
+  EXPECT_EQ(opened->height, plot_height);
+  // About centred: the window manager's frame moves the client area by its
+  // border and title bar.
+  EXPECT_NEAR(opened->x, (screen_width - plot_width) / 2, centring_tolerance);
+  EXPECT_NEAR(opened->y, (screen_height - plot_height) / 2, centring_tolerance);
+
+  const auto hints = normal_hints(session(), window);
+  ASSERT_TRUE(hints);
+  ASSERT_TRUE((hints->flags & PMinSize) && (hints->flags & PMaxSize)) << "flags " << hints->flags;
+  EXPECT_EQ(hints->min_width, plot_width);
+  EXPECT_EQ(hints->min_height, plot_height);
+  EXPECT_EQ(hints->max_width, plot_width);
+  EXPECT_EQ(hints->max_height, plot_height);
+
+  request_resize(session(), window, 800, 600);
+  std::this_thread::sleep_for(resize_settle_time);
+  const auto after_resize = geometry_of(session(), window);
+  ASSERT_TRUE(after_resize);
+  EXPECT_EQ(after_resize->width, plot_width);
+  EXPECT_EQ(after_resize->height, plot_height);
+  EXPECT_TRUE(wait_for_picture(window, expected_plot(typical_dots)));
+
+  EXPECT_TRUE(still_running_after(run->process(), 0ms));
+}
+
+// Captured as often as the server answers from the moment the window is
+// viewable: a pixel may still be black while the plot builds up, but it may
+// never show anything that the finished picture does not have there, such
+// as what lay behind the window.
+TEST_F(e2e_window, shows_nothing_but_black_or_the_final_colour_while_the_plot_builds_up) {
+  const auto run = start(typical_case);
+  const rgb_image final_picture = expected_plot(typical_dots);
+  const auto deadline = std::chrono::steady_clock::now() + window_limit;
+  Window window = None;
+  int captures = 0;
+  bool finished = false;
+  while (!finished && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(capture_interval);
+    if (window == None) window = find_window(session(), window_title_text).value_or(None);
+    const auto seen = window == None ? std::nullopt : capture(session(), window);
+    if (!seen) {
+      ASSERT_EQ(captures, 0) << "the window could no longer be read";
+      continue;  // not viewable yet
+    }
+    ASSERT_EQ(seen->width(), plot_width);
+    ASSERT_EQ(seen->height(), plot_height);
+    ++captures;
+    for (int y = 0; y < plot_height; ++y) {
+      for (int x = 0; x < plot_width; ++x) {
+        const rgb pixel = seen->at(x, y);
+        ASSERT_TRUE(pixel == black || pixel == final_picture.at(x, y))
+            << "capture " << captures << ": pixel (" << x << "," << y << ") is ("
+            << int{pixel.red} << "," << int{pixel.green} << "," << int{pixel.blue} << ")";
+      }
+    }
+    finished = compare_pictures(*seen, final_picture).differing_pixels == 0;
+  }
+  ASSERT_TRUE(finished) << (window == None ? "no window titled sigdots appeared"
+                                           : "the picture was not complete after " +
+                                                 std::to_string(captures) + " captures");
+
+  ASSERT_TRUE(give_focus(session(), window, focus_limit));
+  const KeySym letter[] = {XK_q};
+  ASSERT_TRUE(press_keys(session(), letter));
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
+}  // namespace
+}  // namespace sigdots::e2e

@@ -1,0 +1,111 @@
+#include "x_input.hpp"
+
+#include <X11/extensions/XTest.h>
+
+#include <thread>
+
+#include "x_window.hpp"
+
+namespace sigdots::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto focus_poll_interval = 5ms;
+// Asked again this often: a request made while the window manager was still
+// placing the window can be lost.
+constexpr auto focus_retry_interval = 200ms;
+constexpr auto between_input_events = 10ms;
+// _NET_* messages from a pager or task bar, as opposed to an application.
+constexpr long source_pager = 2;
+constexpr long moveresize_width_and_height = (1L << 10) | (1L << 11);
+constexpr int moveresize_source_shift = 12;
+
+void send_to_root(const x_session& session, Window window, const char* message_type,
+                  std::initializer_list<long> data) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = session.atom(message_type);
+  event.xclient.format = 32;
+  int i = 0;
+  for (const long value : data) event.xclient.data.l[i++] = value;
+  XSendEvent(session.display(), session.root(), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(session.display());
+}
+
+bool has_focus(const x_session& session, Window window) {
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(session.display(), &focus, &revert);
+  return focus == window;
+}
+
+void pause_between_events(Display* display) {
+  XSync(display, False);
+  std::this_thread::sleep_for(between_input_events);
+}
+
+}  // namespace
+
+bool give_focus(const x_session& session, Window window, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  auto next_request = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (has_focus(session, window)) return true;
+    if (std::chrono::steady_clock::now() >= next_request) {
+      send_to_root(session, window, "_NET_ACTIVE_WINDOW", {source_pager, CurrentTime, None});
+      next_request += focus_retry_interval;
+    }
+    std::this_thread::sleep_for(focus_poll_interval);
+  }
+  return false;
+}
+
+bool press_keys(const x_session& session, std::span<const KeySym> keys) {
+  Display* display = session.display();
+  std::vector<KeyCode> codes;
+  for (const KeySym key : keys) {
+    const KeyCode code = XKeysymToKeycode(display, key);
+    if (code == 0) return false;
+    codes.push_back(code);
+  }
+  for (const KeyCode code : codes) {
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    pause_between_events(display);
+  }
+  for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+    XTestFakeKeyEvent(display, *code, False, CurrentTime);
+    pause_between_events(display);
+  }
+  return true;
+}
+
+void click(const x_session& session, Window window) {
+  Display* display = session.display();
+  const auto geometry = geometry_of(session, window);
+  if (!geometry) return;
+  XTestFakeMotionEvent(display, DefaultScreen(display), geometry->x + geometry->width / 2,
+                       geometry->y + geometry->height / 2, CurrentTime);
+  pause_between_events(display);
+  XTestFakeButtonEvent(display, Button1, True, CurrentTime);
+  pause_between_events(display);
+  XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+  pause_between_events(display);
+}
+
+void request_close(const x_session& session, Window window) {
+  send_to_root(session, window, "_NET_CLOSE_WINDOW", {CurrentTime, source_pager});
+}
+
+void request_resize(const x_session& session, Window window, int width, int height) {
+  XResizeWindow(session.display(), window, static_cast<unsigned>(width),
+                static_cast<unsigned>(height));
+  XFlush(session.display());
+  send_to_root(session, window, "_NET_MOVERESIZE_WINDOW",
+               {moveresize_width_and_height | (source_pager << moveresize_source_shift), 0, 0,
+                width, height});
+}
+
+}  // namespace sigdots::e2e

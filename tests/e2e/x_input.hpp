@@ -1,0 +1,35 @@
+#pragma once
+
+// What a test does to a window as a user, a task bar or a pager would:
+// focus it, type on it, click into it, ask it to close or to change size.
+// Keys and buttons go through the XTEST extension, so they reach the program
+// exactly as real input does.
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <span>
+
+#include "x_session.hpp"
+
+namespace sigdots::e2e {
+
+// Asks the window manager to activate the window and waits until it has the
+// keyboard focus; false if it did not get it within `timeout`.
+bool give_focus(const x_session& session, Window window, std::chrono::milliseconds timeout);
+
+// Presses the keys in order and releases them in reverse order, as one chord
+// (Alt_L then Return is Alt+Enter). False when a key is not on the keyboard.
+bool press_keys(const x_session& session, std::span<const KeySym> keys);
+
+// A click with the first button on the middle of the window.
+void click(const x_session& session, Window window);
+
+// The close request that a task bar sends: the window manager passes it on
+// as WM_DELETE_WINDOW.
+void request_close(const x_session& session, Window window);
+
+// A new size, asked for both directly and through the window manager.
+void request_resize(const x_session& session, Window window, int width, int height);
+
+}  // namespace sigdots::e2e

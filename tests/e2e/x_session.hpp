@@ -1,0 +1,66 @@
+#pragma once
+
+// A private X desktop for a test suite: an Xvfb server on a display number
+// that the server picks itself, so that suites can run side by side, with
+// openbox managing its windows as a desktop's window manager would.
+
+#include <X11/Xlib.h>
+
+#include <string>
+#include <vector>
+
+#include "child_process.hpp"
+#include "temporary_directory.hpp"
+
+namespace sigdots::e2e {
+
+inline constexpr int screen_width = 1024;
+inline constexpr int screen_height = 768;
+
+class x_session {
+ public:
+  // Starts the server and the window manager and waits until both are ready.
+  x_session();
+  ~x_session();
+  x_session(const x_session&) = delete;
+  x_session& operator=(const x_session&) = delete;
+
+  bool ready() const { return display_ != nullptr && failure_.empty(); }
+  // Why the session is not ready.
+  const std::string& failure() const { return failure_; }
+
+  const std::string& display_name() const { return display_name_; }
+  Display* display() const { return display_; }
+  Window root() const { return DefaultRootWindow(display_); }
+  Atom atom(const char* name) const { return XInternAtom(display_, name, False); }
+
+  // The top-level windows that the window manager manages, oldest first.
+  std::vector<Window> client_windows() const;
+
+ private:
+  bool start_server();
+  bool start_window_manager();
+  bool window_manager_ready() const;
+  void paint_root();
+
+  // Holds the file that openbox makes once it has started up.
+  test_support::temporary_directory marks_;
+  test_support::child_process server_;
+  test_support::child_process window_manager_;
+  std::string display_name_;
+  Display* display_ = nullptr;
+  std::string failure_;
+};
+
+// Keeps X errors from ending the test process: errors raised between its
+// creation and failed() are collected and reported by failed().
+class x_error_trap {
+ public:
+  explicit x_error_trap(Display* display);
+  bool failed();
+
+ private:
+  Display* display_;
+};
+
+}  // namespace sigdots::e2e
