@@ -1,6 +1,7 @@
 #include "display/plot_window.hpp"
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string>

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "display/key_press_rules.hpp"
@@ -154,12 +155,12 @@ bool sdl_display::open(plot_screen& screen, const std::string& title, bool full_
   // and its largest size, and lifts that limit itself for full screen. A
   // resizable window with the same limits looks the same to the window
   // manager, but stays held to 640x480 in full screen. Shown once set up.
-  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             screen_width, screen_height,
-                             SDL_WINDOW_HIDDEN | mode_flags(full_screen));
-  picture_ = SDL_CreateRGBSurfaceWithFormatFrom(screen.pixels.front().data(), screen_width,
-                                                screen_height, bits_per_index, screen_width,
-                                                SDL_PIXELFORMAT_INDEX8);
+  window_ =
+      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width,
+                       screen_height, SDL_WINDOW_HIDDEN | mode_flags(full_screen));
+  picture_ =
+      SDL_CreateRGBSurfaceWithFormatFrom(screen.pixels.front().data(), screen_width, screen_height,
+                                         bits_per_index, screen_width, SDL_PIXELFORMAT_INDEX8);
   if (window_ == nullptr || picture_ == nullptr) return false;
   // SDL starts a palette white; until the open sets the real one every
   // index shows black, like the cleared picture.
@@ -315,7 +316,7 @@ void sdl_display::handle_events(plot_screen& screen) {
 
 }  // namespace
 
-void run_presentation(plot_screen& screen, std::string title, bool full_screen,
+void run_presentation(plot_screen& screen, const std::string& title, bool full_screen,
                       std::promise<bool> ready) {
   keep_interrupts_off_this_thread();
   SDL_LogSetOutputFunction(discard_message, nullptr);

@@ -16,7 +16,7 @@ namespace sigdots {
 // not, nothing stays set up and the thread ends. Otherwise it presents passes
 // about every 10 ms while screen.running holds, then closes the window and
 // gives the desktop back its screen saver.
-void run_presentation(plot_screen& screen, std::string title, bool full_screen,
+void run_presentation(plot_screen& screen, const std::string& title, bool full_screen,
                       std::promise<bool> ready);
 
 }  // namespace sigdots

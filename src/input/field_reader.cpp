@@ -1,11 +1,11 @@
 #include "input/field_reader.hpp"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
 
+#include "input/byte_word.hpp"
 #include "input/plain_run.hpp"
 
 namespace sigdots {
@@ -54,38 +54,56 @@ bool ends_field(character_kind kind, bool quoted) {
   return kind >= character_kind::line_end || (kind >= character_kind::comma && !quoted);
 }
 
-// A window loaded from the buffer has its first character in the lowest byte.
-static_assert(std::endian::native == std::endian::little);
-
-// The field's characters go straight into its text while a whole window
-// still fits in front of the terminator; the last few go one at a time.
-constexpr int last_window_start = field_limit + 1 - plain_window_bytes;
-
 // Appends the plain characters that follow in the buffer to the field.
 void take_plain_run(text_source& source, collected_field& field) {
   for (;;) {
     const std::span<const unsigned char> buffered = source.buffered();
-    if (buffered.size() < plain_window_bytes || field.count > last_window_start) return;
-    std::uint64_t window = 0;
-    std::memcpy(&window, buffered.data(), plain_window_bytes);
-    const plain_run run = plain_run_of(window, field_limit - field.count);
-    std::memcpy(field.text.data() + field.count, buffered.data(), plain_window_bytes);
+    if (buffered.size() < word_bytes) return;
+    const std::uint64_t word = load_word(buffered.data());
+    const plain_run run = plain_run_of(word, field_limit - field.count);
+    std::memcpy(field.text.data() + field.count, buffered.data(), word_bytes);
     source.skip(run.length);
     field.count += run.length;
     field.floating_mark |= run.floating;
-    if (run.length != plain_window_bytes) return;
+    if (run.length != word_bytes) return;
   }
 }
 
-// Collects the field that begins with `c`; returns the character that ended
-// it.
+// The commonest field whole: a plain run shorter than a word, ended by a
+// comma, an LF or a CR LF pair within the buffer, which the field takes
+// with it. The text gives the same field as the rules character by
+// character; anything else returns false and consumes nothing.
+bool read_short_field(text_source& source, collected_field& field) {
+  const std::span<const unsigned char> buffered = source.buffered();
+  if (buffered.size() < word_bytes) return false;
+  const std::uint64_t word = load_word(buffered.data());
+  const plain_run run = plain_run_of(word, word_bytes);
+  if (run.length == word_bytes) return false;
+  const auto end = static_cast<std::size_t>(run.length);
+  std::size_t consumed = 0;
+  if (buffered[end] == ',' || buffered[end] == line_feed) {
+    consumed = end + 1;
+  } else if (buffered[end] == carriage_return && end + 1 < buffered.size() &&
+             buffered[end + 1] == line_feed) {
+    consumed = end + 2;
+  } else {
+    return false;
+  }
+  std::memcpy(field.text.data(), &word, word_bytes);
+  field.text[end] = '\0';
+  field.count = run.length;
+  field.floating_mark = run.floating;
+  source.skip(static_cast<int>(consumed));
+  return true;
+}
+
+// Collects the rest of the field after its first `field.count` characters,
+// going on with `c`; returns the character that ended it.
 int collect(text_source& source, int c, collected_field& field) {
-  field.count = 0;
-  field.floating_mark = false;
   bool quoted = false;
   bool ampersand_mark = false;
-  while (kind_of(c) == character_kind::blank) c = source.next_character();
   for (;;) {
+    if (field.count == field_limit) return c;
     const character_kind kind = kind_of(c);
     if (ends_field(kind, quoted)) return c;
     bool collected = true;
@@ -112,7 +130,6 @@ int collect(text_source& source, int c, collected_field& field) {
     // digits there and d is not turned into e.
     if (!ampersand_mark) take_plain_run(source, field);
     c = source.next_character();
-    if (field.count == field_limit) return c;
   }
 }
 
@@ -143,19 +160,29 @@ error_number field_reader::open(std::string_view path) {
   return result;
 }
 
-void field_reader::read_field(collected_field& field) {
-  int first = slot_;
+const collected_field& field_reader::read_field() {
+  collected_field& field = field_;
+  if (!slot_full_ && read_short_field(source_, field)) return field;
+  field.count = 0;
+  field.floating_mark = false;
+  int c = slot_;
   if (slot_full_) {
     slot_full_ = false;
   } else {
-    first = source_.next_character();
+    // Blanks stop a plain run, so one taken first holds no blank to skip.
+    take_plain_run(source_, field);
+    c = source_.next_character();
   }
-  const int put_back = finish_field(source_, collect(source_, first, field));
+  if (field.count == 0) {
+    while (kind_of(c) == character_kind::blank) c = source_.next_character();
+  }
+  const int put_back = finish_field(source_, collect(source_, c, field));
   if (put_back != nothing_to_put_back) {
     slot_ = static_cast<unsigned char>(put_back);
     slot_full_ = true;
   }
   field.text[static_cast<unsigned>(field.count)] = '\0';
+  return field;
 }
 
 }  // namespace sigdots

@@ -20,8 +20,9 @@ class field_reader {
   error_number open(std::string_view path);
   void close() { source_.close(); }
 
-  // Collects the next field; an empty field at the end of the text.
-  void read_field(collected_field& field);
+  // Collects the next field; an empty field at the end of the text. The
+  // field stays valid until the next call.
+  const collected_field& read_field();
 
   // True when no character is left to read: nothing waits in the push-back
   // slot and the text is exhausted. Consumes nothing.
@@ -29,6 +30,7 @@ class field_reader {
 
  private:
   text_source source_;
+  collected_field field_;
   // The push-back slot. A flag rather than a marker value keeps every
   // member zero at start, like the text source.
   bool slot_full_ = false;

@@ -1,5 +1,7 @@
 #include "input/number_conversion.hpp"
 
+#include <array>
+#include <cfloat>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -17,15 +19,66 @@ constexpr int longest_64_bit_field = 18;
 
 constexpr unsigned not_a_digit = 16;
 
+// Blank, or tab, LF, vertical tab, form feed and CR, which are 9 to 13.
 bool is_white_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
-unsigned digit_value(char c) {
-  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
-  return not_a_digit;
+constexpr std::array<unsigned char, 256> make_digit_values() {
+  std::array<unsigned char, 256> values{};
+  values.fill(not_a_digit);
+  for (unsigned d = 0; d < 10; ++d) values['0' + d] = static_cast<unsigned char>(d);
+  for (unsigned d = 0; d < 6; ++d) {
+    values['a' + d] = static_cast<unsigned char>(10 + d);
+    values['A' + d] = static_cast<unsigned char>(10 + d);
+  }
+  return values;
+}
+
+constexpr std::array<unsigned char, 256> digit_values = make_digit_values();
+
+unsigned digit_value(char c) { return digit_values[static_cast<unsigned char>(c)]; }
+
+bool is_decimal_digit(char c) { return digit_value(c) < 10; }
+
+constexpr std::array<std::uint64_t, word_bytes + 1> word_scales = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+struct decimal_run {
+  std::uint64_t value;
+  int length;
+};
+
+// The decimal digits at the start of a word, at most eight, and their value,
+// without a branch per digit.
+decimal_run leading_decimal_digits(std::uint64_t word) {
+  const int length = bytes_before_flag(bytes_below(word, '0') | bytes_above(word, '9'));
+  if (length == 0) return {0, 0};
+  // Moved up to the top bytes, the digits get zero bytes below them, which
+  // read as leading zeros; the other characters drop out at the top.
+  std::uint64_t v = (word - repeated('0')) << (8 * (word_bytes - length));
+  // Pairs of digits, then groups of four, then all eight, each step
+  // combining neighbours with their scale.
+  v = v * 10 + (v >> 8);
+  constexpr std::uint64_t pair_mask = 0x000000FF000000FF;
+  constexpr std::uint64_t scales_100_and_1000000 = 100 + (std::uint64_t{1000000} << 32);
+  constexpr std::uint64_t scales_1_and_10000 = 1 + (std::uint64_t{10000} << 32);
+  v = (((v & pair_mask) * scales_100_and_1000000) + (((v >> 16) & pair_mask) * scales_1_and_10000)) >>
+      32;
+  return {v, length};
+}
+
+// Adds the run of decimal digits at `p` to `value`, `count` and returns the
+// position after it. The terminator ends the run at the field's end at the
+// latest, and the room after it makes every word load safe.
+const char* add_decimal_digits(const char* p, std::uint64_t& value, int& count) {
+  for (;;) {
+    const decimal_run run = leading_decimal_digits(load_word(p));
+    value = value * word_scales[static_cast<unsigned>(run.length)] + run.value;
+    count += run.length;
+    p += run.length;
+    if (run.length != word_bytes) return p;
+  }
 }
 
 // Unsigned arithmetic wraps modulo 2^64, and so also modulo 2^32 once the
@@ -61,7 +114,9 @@ std::uint64_t integer_bits(const char* p, const char* end) {
     negative = *p == '-';
     ++p;
   }
-  const std::uint64_t magnitude = digit_run(p, end, 10);
+  std::uint64_t magnitude = 0;
+  int digit_count = 0;
+  add_decimal_digits(p, magnitude, digit_count);
   return negative ? 0 - magnitude : magnitude;
 }
 
@@ -72,6 +127,62 @@ float integer_value(const collected_field& field) {
   using unsigned_integer = std::make_unsigned_t<signed_integer>;
   const std::uint64_t bits = integer_bits(field.text.data(), field.text.data() + field.count);
   return static_cast<float>(static_cast<signed_integer>(static_cast<unsigned_integer>(bits)));
+}
+
+// The fast path below computes in double precision, one rounding per
+// operation.
+static_assert(FLT_EVAL_METHOD == 0);
+
+constexpr int largest_exact_power_of_ten = 22;
+constexpr std::uint64_t largest_exact_integer = std::uint64_t{1} << 53;
+// Enough digits for any integer up to 2^53; more could overflow the count.
+constexpr int most_significand_digits = 19;
+// A longer exponent is left to from_chars.
+constexpr int most_exponent_digits = 3;
+
+constexpr std::array<double, largest_exact_power_of_ten + 1> exact_powers_of_ten = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common short decimal without from_chars, whose cost dominates the
+// reading of a file: when the digits form an integer up to 2^53 and the
+// power of ten is at most 10^22, both are exact doubles, and one
+// multiplication or division rounds once to the nearest double, exactly the
+// value from_chars gives. False for any other text.
+bool read_short_decimal(const char* p, const char* const end, double& magnitude) {
+  std::uint64_t digits = 0;
+  int digit_count = 0;
+  p = add_decimal_digits(p, digits, digit_count);
+  int scale = 0;
+  if (p != end && *p == '.') {
+    const int whole_digits = digit_count;
+    p = add_decimal_digits(p + 1, digits, digit_count);
+    scale = whole_digits - digit_count;
+  }
+  if (digit_count == 0 || digit_count > most_significand_digits || digits > largest_exact_integer) {
+    return false;
+  }
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    const char* q = p + 1;
+    bool negative_exponent = false;
+    if (q != end && (*q == '+' || *q == '-')) {
+      negative_exponent = *q == '-';
+      ++q;
+    }
+    // An exponent letter without digits is not part of the number.
+    int exponent = 0;
+    int exponent_digits = 0;
+    for (; q != end && is_decimal_digit(*q); ++q, ++exponent_digits) {
+      exponent = exponent * 10 + static_cast<int>(digit_value(*q));
+    }
+    if (exponent_digits > most_exponent_digits) return false;
+    scale += negative_exponent ? -exponent : exponent;
+  }
+  if (scale < -largest_exact_power_of_ten || scale > largest_exact_power_of_ten) return false;
+  const auto exact = static_cast<double>(digits);
+  magnitude = scale < 0 ? exact / exact_powers_of_ten[static_cast<unsigned>(-scale)]
+                        : exact * exact_powers_of_ten[static_cast<unsigned>(scale)];
+  return true;
 }
 
 // The nearest double, which the caller then rounds to single precision: the
@@ -98,7 +209,7 @@ double floating_value(const collected_field& field) {
     if (digits != end && (digit_value(*digits) != not_a_digit || *digits == '.')) {
       result = std::from_chars(digits, end, magnitude, std::chars_format::hex);
     }
-  } else {
+  } else if (!read_short_decimal(p, end, magnitude)) {
     // A second sign is no number; from_chars would take a minus.
     if (p == end || *p == '-') return 0.0;
     result = std::from_chars(p, end, magnitude);

@@ -7,6 +7,8 @@
 
 #include <array>
 
+#include "input/byte_word.hpp"
+
 namespace sigdots {
 
 // A longer run of characters goes on as the next field.
@@ -14,8 +16,9 @@ inline constexpr int field_limit = 67;
 
 struct collected_field {
   // The characters collected, d and D already turned into e and E, ended
-  // by a zero byte (the rare path hands the text to the C library).
-  std::array<char, field_limit + 1> text{};
+  // by a zero byte. The room beyond the terminator lets a whole word of
+  // eight characters be stored or loaded at any character.
+  std::array<char, field_limit + word_bytes> text{};
   int count = 0;
   // A point or an exponent letter outside an ampersand form.
   bool floating_mark = false;

@@ -61,9 +61,7 @@ error_number begin_group(std::int32_t file_number) {
 
 error_number read_number(float& destination) {
   file_entry* const entry = open_entry(bound_file_number);
-  collected_field field;
-  if (entry != nullptr) entry->reader.read_field(field);
-  destination = field_value(field);
+  destination = entry == nullptr ? 0.0f : field_value(entry->reader.read_field());
   return no_error;
 }
 

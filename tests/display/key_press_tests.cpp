@@ -16,8 +16,6 @@ struct key_case {
   key_press_meaning meaning;
 };
 
-void PrintTo(const key_case& c, std::ostream* out) { *out << c.name; }
-
 class key_press_meaning_test : public testing::TestWithParam<key_case> {};
 
 TEST_P(key_press_meaning_test, decides_from_the_key) {
@@ -45,51 +43,47 @@ INSTANTIATE_TEST_SUITE_P(
                     key_case{"delete", SDLK_DELETE, KMOD_NONE, counts},
                     key_case{"ctrl_letter", SDLK_c, KMOD_LCTRL, counts},
                     key_case{"latin1_letter_of_a_layout", 0xE4, KMOD_NONE, counts},
-                    key_case{"with_caps_and_num_lock_on", SDLK_q, KMOD_CAPS | KMOD_NUM,
-                             counts}),
+                    key_case{"with_caps_and_num_lock_on", SDLK_q, KMOD_CAPS | KMOD_NUM, counts}),
     [](const auto& info) { return info.param.name; });
 
 // Keys without a character that count, with Num Lock off for the keypad.
 INSTANTIATE_TEST_SUITE_P(
     keys_without_character, key_press_meaning_test,
-    testing::Values(key_case{"f1", SDLK_F1, KMOD_NONE, counts},
-                    key_case{"f9", SDLK_F9, KMOD_NONE, counts},
-                    key_case{"f10", SDLK_F10, KMOD_NONE, counts},
-                    key_case{"f11", SDLK_F11, KMOD_NONE, counts},
-                    key_case{"shift_f12", SDLK_F12, KMOD_RSHIFT, counts},
-                    key_case{"up", SDLK_UP, KMOD_NONE, counts},
-                    key_case{"down", SDLK_DOWN, KMOD_NONE, counts},
-                    key_case{"left", SDLK_LEFT, KMOD_NONE, counts},
-                    key_case{"ctrl_right", SDLK_RIGHT, KMOD_RCTRL, counts},
-                    key_case{"insert", SDLK_INSERT, KMOD_NONE, counts},
-                    key_case{"home", SDLK_HOME, KMOD_NONE, counts},
-                    key_case{"end", SDLK_END, KMOD_NONE, counts},
-                    key_case{"page_up", SDLK_PAGEUP, KMOD_NONE, counts},
-                    key_case{"page_down", SDLK_PAGEDOWN, KMOD_NONE, counts},
-                    key_case{"keypad_1", SDLK_KP_1, KMOD_NONE, counts},
-                    key_case{"keypad_5", SDLK_KP_5, KMOD_NONE, counts},
-                    key_case{"keypad_0_num_lock_on", SDLK_KP_0, KMOD_NUM, counts},
-                    key_case{"keypad_period", SDLK_KP_PERIOD, KMOD_NONE, counts},
-                    key_case{"keypad_divide", SDLK_KP_DIVIDE, KMOD_NONE, counts},
-                    key_case{"keypad_multiply", SDLK_KP_MULTIPLY, KMOD_NONE, counts},
-                    key_case{"keypad_minus", SDLK_KP_MINUS, KMOD_NONE, counts},
-                    key_case{"keypad_plus", SDLK_KP_PLUS, KMOD_NONE, counts},
-                    key_case{"keypad_enter", SDLK_KP_ENTER, KMOD_NONE, counts}),
+    testing::Values(
+        key_case{"f1", SDLK_F1, KMOD_NONE, counts}, key_case{"f9", SDLK_F9, KMOD_NONE, counts},
+        key_case{"f10", SDLK_F10, KMOD_NONE, counts}, key_case{"f11", SDLK_F11, KMOD_NONE, counts},
+        key_case{"shift_f12", SDLK_F12, KMOD_RSHIFT, counts},
+        key_case{"up", SDLK_UP, KMOD_NONE, counts}, key_case{"down", SDLK_DOWN, KMOD_NONE, counts},
+        key_case{"left", SDLK_LEFT, KMOD_NONE, counts},
+        key_case{"ctrl_right", SDLK_RIGHT, KMOD_RCTRL, counts},
+        key_case{"insert", SDLK_INSERT, KMOD_NONE, counts},
+        key_case{"home", SDLK_HOME, KMOD_NONE, counts},
+        key_case{"end", SDLK_END, KMOD_NONE, counts},
+        key_case{"page_up", SDLK_PAGEUP, KMOD_NONE, counts},
+        key_case{"page_down", SDLK_PAGEDOWN, KMOD_NONE, counts},
+        key_case{"keypad_1", SDLK_KP_1, KMOD_NONE, counts},
+        key_case{"keypad_5", SDLK_KP_5, KMOD_NONE, counts},
+        key_case{"keypad_0_num_lock_on", SDLK_KP_0, KMOD_NUM, counts},
+        key_case{"keypad_period", SDLK_KP_PERIOD, KMOD_NONE, counts},
+        key_case{"keypad_divide", SDLK_KP_DIVIDE, KMOD_NONE, counts},
+        key_case{"keypad_multiply", SDLK_KP_MULTIPLY, KMOD_NONE, counts},
+        key_case{"keypad_minus", SDLK_KP_MINUS, KMOD_NONE, counts},
+        key_case{"keypad_plus", SDLK_KP_PLUS, KMOD_NONE, counts},
+        key_case{"keypad_enter", SDLK_KP_ENTER, KMOD_NONE, counts}),
     [](const auto& info) { return info.param.name; });
 
 // Keys held with Alt count like the keys alone, Alt+Enter aside.
 INSTANTIATE_TEST_SUITE_P(
     with_alt, key_press_meaning_test,
-    testing::Values(key_case{"alt_letter", SDLK_x, KMOD_LALT, counts},
-                    key_case{"alt_f10", SDLK_F10, KMOD_RALT, counts},
-                    key_case{"alt_escape", SDLK_ESCAPE, KMOD_LALT, counts},
-                    key_case{"left_alt_return", SDLK_RETURN, KMOD_LALT, full_screen_switch},
-                    key_case{"right_alt_return", SDLK_RETURN, KMOD_RALT, full_screen_switch},
-                    key_case{"alt_keypad_enter", SDLK_KP_ENTER, KMOD_LALT, full_screen_switch},
-                    key_case{"ctrl_alt_return", SDLK_RETURN, KMOD_LCTRL | KMOD_LALT,
-                             full_screen_switch},
-                    key_case{"alt_return_num_lock_on", SDLK_RETURN, KMOD_LALT | KMOD_NUM,
-                             full_screen_switch}),
+    testing::Values(
+        key_case{"alt_letter", SDLK_x, KMOD_LALT, counts},
+        key_case{"alt_f10", SDLK_F10, KMOD_RALT, counts},
+        key_case{"alt_escape", SDLK_ESCAPE, KMOD_LALT, counts},
+        key_case{"left_alt_return", SDLK_RETURN, KMOD_LALT, full_screen_switch},
+        key_case{"right_alt_return", SDLK_RETURN, KMOD_RALT, full_screen_switch},
+        key_case{"alt_keypad_enter", SDLK_KP_ENTER, KMOD_LALT, full_screen_switch},
+        key_case{"ctrl_alt_return", SDLK_RETURN, KMOD_LCTRL | KMOD_LALT, full_screen_switch},
+        key_case{"alt_return_num_lock_on", SDLK_RETURN, KMOD_LALT | KMOD_NUM, full_screen_switch}),
     [](const auto& info) { return info.param.name; });
 
 // Modifiers, lock keys, Pause, the system keys and keys outside the lists.

@@ -20,16 +20,13 @@ TEST_P(window_title_test, drops_directory_and_extension) {
 
 INSTANTIATE_TEST_SUITE_P(
     paths, window_title_test,
-    testing::Values(title_case{"/usr/bin/sigdots", "sigdots"},
-                    title_case{"sigdots.exe", "sigdots"},
+    testing::Values(title_case{"/usr/bin/sigdots", "sigdots"}, title_case{"sigdots.exe", "sigdots"},
                     title_case{"/opt/sigdots.exe", "sigdots"},
                     // Only the part from the last full stop goes.
                     title_case{"a.b.c", "a.b"},
                     // A full stop in a directory name is not the file's.
-                    title_case{"/x.y/prog", "prog"},
-                    title_case{"sigdots", "sigdots"},
-                    title_case{"/build/sigdots.", "sigdots"},
-                    title_case{"", ""}));
+                    title_case{"/x.y/prog", "prog"}, title_case{"sigdots", "sigdots"},
+                    title_case{"/build/sigdots.", "sigdots"}, title_case{"", ""}));
 
 // The running test executable has no full stop in its name.
 TEST(own_window_title, is_the_running_executables_file_name) {

@@ -73,8 +73,8 @@ std::unique_ptr<sigdots_run> e2e_test::start(const std::optional<std::string>& f
     }
   }
   return ::testing::AssertionFailure()
-         << "no viewable window titled \"" << window_title_text << "\" (seen: "
-         << client_window_titles(*session_) << "); program "
+         << "no viewable window titled \"" << window_title_text
+         << "\" (seen: " << client_window_titles(*session_) << "); program "
          << (program.has_ended() ? "ended with " + describe(program.end()) : "still running")
          << output_of(program);
 }
@@ -90,8 +90,8 @@ std::unique_ptr<sigdots_run> e2e_test::start(const std::optional<std::string>& f
     }
     std::this_thread::sleep_for(poll_interval);
   }
-  return ::testing::AssertionFailure() << "the window does not show the expected picture: "
-                                       << last_difference;
+  return ::testing::AssertionFailure()
+         << "the window does not show the expected picture: " << last_difference;
 }
 
 ::testing::AssertionResult e2e_test::start_waiting_plot(std::unique_ptr<sigdots_run>& run,
@@ -108,8 +108,8 @@ std::unique_ptr<sigdots_run> e2e_test::start(const std::optional<std::string>& f
 ::testing::AssertionResult e2e_test::still_running_after(test_support::child_process& program,
                                                          std::chrono::milliseconds time) {
   if (still_runs(program, time)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the program ended (" << describe(program.end()) << ")"
-                                       << output_of(program);
+  return ::testing::AssertionFailure()
+         << "the program ended (" << describe(program.end()) << ")" << output_of(program);
 }
 
 ::testing::AssertionResult e2e_test::ends_with(test_support::child_process& program, int exit_code,

@@ -3,9 +3,12 @@
 // window first and then writes its report; with no display, or with no
 // sample file, the report comes and no window ever appears.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <ostream>
+#include <thread>
 
 #include "e2e_test.hpp"
 #include "x_input.hpp"
@@ -13,6 +16,8 @@
 
 namespace sigdots::e2e {
 namespace {
+
+constexpr auto poll_interval = 5ms;
 
 using e2e_ending = e2e_test;
 
@@ -61,32 +66,60 @@ struct signal_case {
 void PrintTo(const signal_case& test_case, std::ostream* out) { *out << test_case.name; }
 
 const signal_case termination_signals[] = {
-    {"sigterm", SIGTERM, 13, "\nAborting due to runtime error 13 (\"termination request\" signal)\n\n"},
+    {"sigterm", SIGTERM, 13,
+     "\nAborting due to runtime error 13 (\"termination request\" signal)\n\n"},
     {"sigint", SIGINT, 9, "\nAborting due to runtime error 9 (\"interrupted\" signal)\n\n"},
 };
+
+// Fills the pipe behind the program's standard error from this side (the
+// test reads it only while it waits on the program), so that the program's
+// next write there blocks until the test reads. The bytes written.
+std::string fill_standard_error_pipe(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/fd/2";
+  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string written;
+  // Large writes first; single bytes then take up the last free room, which a
+  // large write refuses whole.
+  for (const std::size_t size : {std::size_t{4096}, std::size_t{1}}) {
+    const std::string filler(size, '#');
+    while (write(fd, filler.data(), filler.size()) == static_cast<ssize_t>(size)) {
+      written += filler;
+    }
+  }
+  close(fd);
+  return written;
+}
 
 class e2e_termination_signal : public e2e_test,
                                public ::testing::WithParamInterface<signal_case> {};
 
+// The report cannot get out while the pipe is full, so a program that wrote
+// it before closing its window would keep the window up until the pipe is
+// read.
 TEST_P(e2e_termination_signal, during_the_wait_closes_the_window_before_the_report) {
   std::unique_ptr<sigdots_run> run;
   Window window = None;
   ASSERT_TRUE(start_waiting_plot(run, window));
   test_support::child_process& program = run->process();
+  const std::string filler = fill_standard_error_pipe(program.pid());
+  ASSERT_FALSE(filler.empty()) << "the program's standard error could not be filled";
   program.send_signal(GetParam().signal_number);
 
-  // The window is looked at as soon as the first byte of the report arrives;
-  // if the program still runs then, its window must already be gone.
   const auto deadline = std::chrono::steady_clock::now() + end_limit;
-  while (still_runs(program) && program.standard_error().empty() &&
-         std::chrono::steady_clock::now() < deadline) {
+  while (is_viewable(session(), window) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(poll_interval);
   }
-  const bool report_seen = !program.standard_error().empty();
-  const bool window_shown_with_report = report_seen && is_viewable(session(), window);
+  EXPECT_FALSE(is_viewable(session(), window))
+      << "the window is still shown while the report waits to be written";
 
-  EXPECT_TRUE(ends_with(program, GetParam().exit_code, GetParam().report));
-  EXPECT_FALSE(window_shown_with_report) << "the window was still shown when the report came";
-  EXPECT_FALSE(is_viewable(session(), window));
+  ASSERT_TRUE(program.wait_for_end(end_limit)) << "the program still runs";
+  const std::string& error_text = program.standard_error();
+  ASSERT_EQ(error_text.compare(0, filler.size(), filler), 0);
+  EXPECT_EQ(quoted(error_text.substr(filler.size())), quoted(GetParam().report));
+  EXPECT_TRUE(program.standard_output().empty()) << quoted(program.standard_output());
+  EXPECT_TRUE(program.end().exited && program.end().exit_code == GetParam().exit_code)
+      << describe(program.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(signals, e2e_termination_signal, ::testing::ValuesIn(termination_signals),

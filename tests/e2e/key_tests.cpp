@@ -48,18 +48,12 @@ const key_case counting_keys[] = {
 };
 
 const key_case keys_that_do_not_count[] = {
-    {"shift", {XK_Shift_L}},
-    {"right_shift", {XK_Shift_R}},
-    {"ctrl", {XK_Control_L}},
-    {"right_ctrl", {XK_Control_R}},
-    {"caps_lock", {XK_Caps_Lock}},
-    {"alt", {XK_Alt_L}},
-    {"num_lock", {XK_Num_Lock}},
-    {"scroll_lock", {XK_Scroll_Lock}},
-    {"pause", {XK_Pause}},
-    {"windows_key", {XK_Super_L}},
-    {"menu_key", {XK_Menu}},
-    {"shift_and_ctrl", {XK_Shift_L, XK_Control_L}},
+    {"shift", {XK_Shift_L}},       {"right_shift", {XK_Shift_R}},
+    {"ctrl", {XK_Control_L}},      {"right_ctrl", {XK_Control_R}},
+    {"caps_lock", {XK_Caps_Lock}}, {"alt", {XK_Alt_L}},
+    {"num_lock", {XK_Num_Lock}},   {"scroll_lock", {XK_Scroll_Lock}},
+    {"pause", {XK_Pause}},         {"windows_key", {XK_Super_L}},
+    {"menu_key", {XK_Menu}},       {"shift_and_ctrl", {XK_Shift_L, XK_Control_L}},
 };
 
 std::string case_name(const ::testing::TestParamInfo<key_case>& info) { return info.param.name; }

@@ -17,6 +17,8 @@ namespace {
 constexpr auto resize_settle_time = 300ms;
 constexpr auto capture_interval = 1ms;
 constexpr int centring_tolerance = 32;
+constexpr int requested_width = 800;
+constexpr int requested_height = 600;
 
 using e2e_window = e2e_test;
 
@@ -42,7 +44,7 @@ TEST_F(e2e_window, opens_centred_with_a_fixed_640x480_client_area_that_a_resize_
   EXPECT_EQ(hints->max_width, plot_width);
   EXPECT_EQ(hints->max_height, plot_height);
 
-  request_resize(session(), window, 800, 600);
+  request_resize(session(), window, requested_width, requested_height);
   std::this_thread::sleep_for(resize_settle_time);
   const auto after_resize = geometry_of(session(), window);
   ASSERT_TRUE(after_resize);
@@ -79,8 +81,8 @@ TEST_F(e2e_window, shows_nothing_but_black_or_the_final_colour_while_the_plot_bu
       for (int x = 0; x < plot_width; ++x) {
         const rgb pixel = seen->at(x, y);
         ASSERT_TRUE(pixel == black || pixel == final_picture.at(x, y))
-            << "capture " << captures << ": pixel (" << x << "," << y << ") is ("
-            << int{pixel.red} << "," << int{pixel.green} << "," << int{pixel.blue} << ")";
+            << "capture " << captures << ": pixel (" << x << "," << y << ") is (" << int{pixel.red}
+            << "," << int{pixel.green} << "," << int{pixel.blue} << ")";
       }
     }
     finished = compare_pictures(*seen, final_picture).differing_pixels == 0;

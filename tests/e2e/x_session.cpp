@@ -20,11 +20,10 @@ using namespace std::chrono_literals;
 constexpr auto start_limit = 10s;
 constexpr auto stop_grace = 2s;
 constexpr auto ready_poll_interval = 10ms;
+constexpr int display_number_poll_ms = 100;
 // Whatever shows through a window that does not paint itself is this colour,
 // which no plot pixel has.
 constexpr unsigned long root_red = 255, root_green = 0, root_blue = 255;
-
-int last_error_code = 0;
 
 // The programs of the desktop come from PATH, as a shell would find them.
 std::filesystem::path program_in_path(std::string_view name) {
@@ -53,6 +52,9 @@ std::string output_of(const test_support::child_process& program) {
   return program.start_failure() + program.standard_error();
 }
 
+// The code of the latest X error; Xlib's handler is one for the process.
+int last_error_code = 0;
+
 int record_error(Display*, XErrorEvent* event) {
   last_error_code = event->error_code;
   return 0;
@@ -64,7 +66,7 @@ std::string read_display_number(int fd) {
   const auto deadline = std::chrono::steady_clock::now() + start_limit;
   while (std::chrono::steady_clock::now() < deadline) {
     pollfd entry{fd, POLLIN, 0};
-    if (poll(&entry, 1, 100) <= 0) continue;
+    if (poll(&entry, 1, display_number_poll_ms) <= 0) continue;
     char character = 0;
     if (read(fd, &character, 1) != 1) break;
     if (character == '\n') return number;
@@ -127,13 +129,13 @@ bool x_session::start_server() {
   }
   // Only the write end goes to the server.
   fcntl(ends[1], F_SETFD, 0);
-  const bool started = server_.start(
-      {program_in_path("Xvfb"),
-       {"-displayfd", std::to_string(ends[1]), "-screen", "0",
-        std::to_string(screen_width) + "x" + std::to_string(screen_height) + "x24", "-nolisten",
-        "tcp", "-noreset"},
-       test_support::environment_without({}),
-       "/"});
+  const bool started =
+      server_.start({program_in_path("Xvfb"),
+                     {"-displayfd", std::to_string(ends[1]), "-screen", "0",
+                      std::to_string(screen_width) + "x" + std::to_string(screen_height) + "x24",
+                      "-nolisten", "tcp", "-noreset"},
+                     test_support::environment_without({}),
+                     "/"});
   close(ends[1]);
   const std::string number = started ? read_display_number(ends[0]) : std::string();
   close(ends[0]);

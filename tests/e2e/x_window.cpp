@@ -66,8 +66,7 @@ std::optional<window_geometry> geometry_of(const x_session& session, Window wind
   int x = 0;
   int y = 0;
   Window child = None;
-  if (XTranslateCoordinates(session.display(), window, session.root(), 0, 0, &x, &y, &child) ==
-      0) {
+  if (XTranslateCoordinates(session.display(), window, session.root(), 0, 0, &x, &y, &child) == 0) {
     return std::nullopt;
   }
   return window_geometry{x, y, attributes.width, attributes.height,
