@@ -3,7 +3,7 @@
 
 include(GNUInstallDirs)
 
-set(sigdots_manual_page ${PROJECT_SOURCE_DIR}/doc/sigdots.1)
+set(sigdots_manual_page ${PROJECT_SOURCE_DIR}/docs/sigdots.1)
 
 install(TARGETS sigdots RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${sigdots_manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -8,6 +8,8 @@ packages=(
   libsdl2-dev
   libgtest-dev libbenchmark-dev
   xvfb openbox libx11-dev libxtst-dev
+  clang-format clang-tidy cppcheck
+  mandoc groff-base dpkg-dev
 )
 
 missing=()

@@ -7,6 +7,8 @@
 #include "display/sdl_window.hpp"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -24,6 +26,10 @@ namespace sigdots {
 namespace {
 
 constexpr auto pass_pause = std::chrono::milliseconds(10);
+// SDL finishes some of its work on a clock rather than on X input: a focus
+// change that follows a mode change reaches us 200 ms late, and the screen
+// saver is held off every 30 s. Its events are pumped at least this often.
+constexpr auto pump_interval = std::chrono::milliseconds(250);
 constexpr int bits_per_index = 8;
 constexpr int indexed_palette_size = 256;
 constexpr int colour_mask = palette_size - 1;
@@ -129,12 +135,17 @@ class sdl_display {
   void switch_full_screen(plot_screen& screen);
   void handle_key(plot_screen& screen, const SDL_Keysym& key);
   void handle_window_event(plot_screen& screen, Uint8 event);
+  bool events_may_wait();
   void handle_events(plot_screen& screen);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* picture_ = nullptr;
   SDL_Surface* window_surface_ = nullptr;
   SDL_Cursor* arrow_ = nullptr;
+  // The X connection behind the window; nullptr under another window
+  // system, where every pass pumps SDL's events.
+  Display* x_display_ = nullptr;
+  std::chrono::steady_clock::time_point last_pump_;
   // Where the picture sits on the window surface: the whole of it as a
   // window, its middle in full screen.
   SDL_Rect placement_{0, 0, screen_width, screen_height};
@@ -162,6 +173,18 @@ bool sdl_display::open(plot_screen& screen, const std::string& title, bool full_
       SDL_CreateRGBSurfaceWithFormatFrom(screen.pixels.front().data(), screen_width, screen_height,
                                          bits_per_index, screen_width, SDL_PIXELFORMAT_INDEX8);
   if (window_ == nullptr || picture_ == nullptr) return false;
+  SDL_SysWMinfo window_system{};
+  SDL_VERSION(&window_system.version);
+  if (SDL_GetWindowWMInfo(window_, &window_system) == SDL_TRUE &&
+      window_system.subsystem == SDL_SYSWM_X11) {
+    x_display_ = window_system.info.x11.display;
+    // The X server keeps no content for a window: whatever it shows of it
+    // before the first picture arrives, or of a part uncovered or added by
+    // a size change before it is painted again, is the window's background.
+    // SDL sets none, and then the desktop behind shows through.
+    XSetWindowBackground(x_display_, window_system.info.x11.window,
+                         BlackPixel(x_display_, DefaultScreen(x_display_)));
+  }
   // SDL starts a palette white; until the open sets the real one every
   // index shows black, like the cleared picture.
   apply_palette(palette{});
@@ -292,7 +315,21 @@ void sdl_display::handle_window_event(plot_screen& screen, Uint8 event) {
   }
 }
 
+// Pumping SDL's events reads the X connection several times over and runs
+// SDL's own bookkeeping, which in a pass that has nothing to do costs more
+// than the rest of it. So it waits until X has something for SDL, or SDL
+// has queued an event itself, or its clock work is due.
+bool sdl_display::events_may_wait() {
+  if (x_display_ == nullptr || XPending(x_display_) > 0 ||
+      SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) {
+    return true;
+  }
+  return std::chrono::steady_clock::now() - last_pump_ >= pump_interval;
+}
+
 void sdl_display::handle_events(plot_screen& screen) {
+  if (!events_may_wait()) return;
+  last_pump_ = std::chrono::steady_clock::now();
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) {
     switch (event.type) {

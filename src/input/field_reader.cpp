@@ -69,34 +69,6 @@ void take_plain_run(text_source& source, collected_field& field) {
   }
 }
 
-// The commonest field whole: a plain run shorter than a word, ended by a
-// comma, an LF or a CR LF pair within the buffer, which the field takes
-// with it. The text gives the same field as the rules character by
-// character; anything else returns false and consumes nothing.
-bool read_short_field(text_source& source, collected_field& field) {
-  const std::span<const unsigned char> buffered = source.buffered();
-  if (buffered.size() < word_bytes) return false;
-  const std::uint64_t word = load_word(buffered.data());
-  const plain_run run = plain_run_of(word, word_bytes);
-  if (run.length == word_bytes) return false;
-  const auto end = static_cast<std::size_t>(run.length);
-  std::size_t consumed = 0;
-  if (buffered[end] == ',' || buffered[end] == line_feed) {
-    consumed = end + 1;
-  } else if (buffered[end] == carriage_return && end + 1 < buffered.size() &&
-             buffered[end + 1] == line_feed) {
-    consumed = end + 2;
-  } else {
-    return false;
-  }
-  std::memcpy(field.text.data(), &word, word_bytes);
-  field.text[end] = '\0';
-  field.count = run.length;
-  field.floating_mark = run.floating;
-  source.skip(static_cast<int>(consumed));
-  return true;
-}
-
 // Collects the rest of the field after its first `field.count` characters,
 // going on with `c`; returns the character that ended it.
 int collect(text_source& source, int c, collected_field& field) {
@@ -133,7 +105,7 @@ int collect(text_source& source, int c, collected_field& field) {
   }
 }
 
-constexpr int nothing_to_put_back = 0 - 1;
+constexpr int nothing_to_put_back = -1;
 
 // Skips blanks and tabs after the field ended on `c`, then takes one comma
 // or line end with them; returns the first character of the next field if
@@ -160,9 +132,8 @@ error_number field_reader::open(std::string_view path) {
   return result;
 }
 
-const collected_field& field_reader::read_field() {
+const collected_field& field_reader::read_field_by_rules() {
   collected_field& field = field_;
-  if (!slot_full_ && read_short_field(source_, field)) return field;
   field.count = 0;
   field.floating_mark = false;
   int c = slot_;

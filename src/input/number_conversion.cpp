@@ -39,51 +39,15 @@ constexpr std::array<unsigned char, 256> digit_values = make_digit_values();
 
 unsigned digit_value(char c) { return digit_values[static_cast<unsigned char>(c)]; }
 
-bool is_decimal_digit(char c) { return digit_value(c) < 10; }
+// The digit's value, or a value of 10 or more for any other character.
+unsigned decimal_digit_value(char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; }
 
-constexpr std::array<std::uint64_t, word_bytes + 1> word_scales = {
-    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-
-struct decimal_run {
-  std::uint64_t value;
-  int length;
-};
-
-// The decimal digits at the start of a word, at most eight, and their value,
-// without a branch per digit.
-decimal_run leading_decimal_digits(std::uint64_t word) {
-  const int length = bytes_before_flag(bytes_below(word, '0') | bytes_above(word, '9'));
-  if (length == 0) return {0, 0};
-  // Moved up to the top bytes, the digits get zero bytes below them, which
-  // read as leading zeros; the other characters drop out at the top.
-  std::uint64_t v = (word - repeated('0')) << (8 * (word_bytes - length));
-  // Pairs of digits, then groups of four, then all eight, each step
-  // combining neighbours with their scale.
-  v = v * 10 + (v >> 8);
-  constexpr std::uint64_t pair_mask = 0x000000FF000000FF;
-  constexpr std::uint64_t scales_100_and_1000000 = 100 + (std::uint64_t{1000000} << 32);
-  constexpr std::uint64_t scales_1_and_10000 = 1 + (std::uint64_t{10000} << 32);
-  v = (((v & pair_mask) * scales_100_and_1000000) + (((v >> 16) & pair_mask) * scales_1_and_10000)) >>
-      32;
-  return {v, length};
-}
-
-// Adds the run of decimal digits at `p` to `value`, `count` and returns the
-// position after it. The terminator ends the run at the field's end at the
-// latest, and the room after it makes every word load safe.
-const char* add_decimal_digits(const char* p, std::uint64_t& value, int& count) {
-  for (;;) {
-    const decimal_run run = leading_decimal_digits(load_word(p));
-    value = value * word_scales[static_cast<unsigned>(run.length)] + run.value;
-    count += run.length;
-    p += run.length;
-    if (run.length != word_bytes) return p;
-  }
-}
+bool is_decimal_digit(char c) { return decimal_digit_value(c) < 10; }
 
 // Unsigned arithmetic wraps modulo 2^64, and so also modulo 2^32 once the
 // result is cut to 32 bits.
-std::uint64_t digit_run(const char* p, const char* end, unsigned base) {
+template <unsigned base>
+std::uint64_t digit_run(const char* p, const char* end) {
   std::uint64_t value = 0;
   for (unsigned digit = 0; p != end && (digit = digit_value(*p)) < base; ++p) {
     value = value * base + digit;
@@ -92,20 +56,22 @@ std::uint64_t digit_run(const char* p, const char* end, unsigned base) {
 }
 
 std::uint64_t integer_bits(const char* p, const char* end) {
+  // Most fields are plain decimal integers.
+  if (p != end && is_decimal_digit(*p)) return digit_run<10>(p, end);
   while (p != end && *p == ' ') ++p;
   if (end - p >= 2 && *p == '&') {
     switch (p[1]) {
       case 'H':
       case 'h':
-        return digit_run(p + 2, end, 16);
+        return digit_run<16>(p + 2, end);
       case 'O':
       case 'o':
-        return digit_run(p + 2, end, 8);
+        return digit_run<8>(p + 2, end);
       case 'B':
       case 'b':
-        return digit_run(p + 2, end, 2);
+        return digit_run<2>(p + 2, end);
       default:
-        return digit_run(p + 1, end, 8);
+        return digit_run<8>(p + 1, end);
     }
   }
   while (p != end && is_white_space(*p)) ++p;
@@ -114,9 +80,7 @@ std::uint64_t integer_bits(const char* p, const char* end) {
     negative = *p == '-';
     ++p;
   }
-  std::uint64_t magnitude = 0;
-  int digit_count = 0;
-  add_decimal_digits(p, magnitude, digit_count);
+  const std::uint64_t magnitude = digit_run<10>(p, end);
   return negative ? 0 - magnitude : magnitude;
 }
 
@@ -152,12 +116,14 @@ constexpr std::array<double, largest_exact_power_of_ten + 1> exact_powers_of_ten
 bool read_short_decimal(const char* p, const char* const end, double& magnitude) {
   std::uint64_t digits = 0;
   int digit_count = 0;
-  p = add_decimal_digits(p, digits, digit_count);
   int scale = 0;
+  for (; p != end && is_decimal_digit(*p); ++p, ++digit_count) {
+    digits = digits * 10 + decimal_digit_value(*p);
+  }
   if (p != end && *p == '.') {
-    const int whole_digits = digit_count;
-    p = add_decimal_digits(p + 1, digits, digit_count);
-    scale = whole_digits - digit_count;
+    for (++p; p != end && is_decimal_digit(*p); ++p, ++digit_count, --scale) {
+      digits = digits * 10 + decimal_digit_value(*p);
+    }
   }
   if (digit_count == 0 || digit_count > most_significand_digits || digits > largest_exact_integer) {
     return false;
@@ -172,8 +138,9 @@ bool read_short_decimal(const char* p, const char* const end, double& magnitude)
     // An exponent letter without digits is not part of the number.
     int exponent = 0;
     int exponent_digits = 0;
-    for (; q != end && is_decimal_digit(*q); ++q, ++exponent_digits) {
-      exponent = exponent * 10 + static_cast<int>(digit_value(*q));
+    for (; q != end && is_decimal_digit(*q) && exponent_digits <= most_exponent_digits;
+         ++q, ++exponent_digits) {
+      exponent = exponent * 10 + static_cast<int>(decimal_digit_value(*q));
     }
     if (exponent_digits > most_exponent_digits) return false;
     scale += negative_exponent ? -exponent : exponent;

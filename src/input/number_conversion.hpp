@@ -16,8 +16,9 @@ inline constexpr int field_limit = 67;
 
 struct collected_field {
   // The characters collected, d and D already turned into e and E, ended
-  // by a zero byte. The room beyond the terminator lets a whole word of
-  // eight characters be stored or loaded at any character.
+  // by a zero byte for the C library's strtod on the rare out-of-range
+  // path. The room beyond the terminator lets the reader store a whole word
+  // of eight characters at any character.
   std::array<char, field_limit + word_bytes> text{};
   int count = 0;
   // A point or an exponent letter outside an ampersand form.

@@ -17,9 +17,10 @@ struct file_entry {
 // while reading.
 std::array<file_entry, last_file_number - first_file_number + 1> entries;
 
-// The file named by the latest begin group; 0 names none. It stays as it is
-// when that file is closed: read number then finds no file and gives 0.
-std::int32_t bound_file_number = 0;
+// The entry of the file number named by the latest begin group, none at
+// start. It stays as it is when that file is closed: read number then finds
+// no open file and gives 0.
+file_entry* bound_entry = nullptr;
 
 bool is_file_number(std::int32_t file_number) {
   return file_number >= first_file_number && file_number <= last_file_number;
@@ -54,14 +55,15 @@ std::int32_t end_of_file(std::int32_t file_number) {
 }
 
 error_number begin_group(std::int32_t file_number) {
-  if (open_entry(file_number) == nullptr) return set_error_number(illegal_function_call);
-  bound_file_number = file_number;
+  file_entry* const entry = open_entry(file_number);
+  if (entry == nullptr) return set_error_number(illegal_function_call);
+  bound_entry = entry;
   return set_error_number(no_error);
 }
 
 error_number read_number(float& destination) {
-  file_entry* const entry = open_entry(bound_file_number);
-  destination = entry == nullptr ? 0.0f : field_value(entry->reader.read_field());
+  const bool bound = bound_entry != nullptr && bound_entry->open;
+  destination = bound ? field_value(bound_entry->reader.read_field()) : 0.0f;
   return no_error;
 }
 

@@ -14,6 +14,8 @@ namespace {
 // Sizes beyond 2 GiB must measure correctly.
 static_assert(sizeof(off_t) == 8, "the file size needs 64-bit offsets");
 
+// Byte 26 ends the text where it first occurs: neither it nor anything
+// after it is ever delivered.
 constexpr unsigned char text_end_byte = 26;
 
 // open(2) takes a terminated path; a name too long for the platform or with

@@ -29,7 +29,7 @@ class text_source {
   // refused, a directory); 1 when its size cannot be measured (a pipe, a
   // socket). On failure nothing is kept open and the source is unchanged.
   error_number open(std::string_view path);
-  // A failure to close is of no use to anyone and is not reported.
+  // A failed close leaves nothing to undo, so it is not reported.
   void close();
 
   int next_character() {

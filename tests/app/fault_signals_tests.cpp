@@ -60,12 +60,14 @@ TEST(fault_signals, request_after_the_end_began_changes_nothing) {
   EXPECT_EXIT(end_with_a_request_inside(), ExitedWithCode(0), Eq(""));
 }
 
-void write_through_null() {
+// These faults must reach the processor: a build with the undefined
+// behaviour checks would otherwise stop at the check with a report of its own.
+[[gnu::no_sanitize("undefined")]] void write_through_null() {
   volatile int* volatile target = nullptr;
   *target = 1;  // NOLINT(clang-analyzer-core.NullDereference): the fault under test
 }
 
-void divide_by_zero() {
+[[gnu::no_sanitize("undefined")]] void divide_by_zero() {
   volatile int dividend = 7;
   volatile int zero = 0;
   volatile int quotient = dividend / zero;  // NOLINT(clang-analyzer-core.DivideZero)

@@ -103,7 +103,13 @@ INSTANTIATE_TEST_SUITE_P(
     double_rounding, number_conversion,
     testing::Values(conversion_case{"1152921573326323713", false, 1152921504606846976.0f},
                     conversion_case{"1.0000000596046447753906250001", true, 1.0f},
-                    conversion_case{"1.0000000596046449", true, 1.00000012f}));
+                    conversion_case{"1.0000000596046449", true, 1.00000012f},
+                    // Around 2^53 and 10^22, the limits of exactly held doubles.
+                    conversion_case{"9007199254740993.", true, 9007199254740992.0f},
+                    conversion_case{"9007199254740993e-16", true, 0.9007199254740993f},
+                    conversion_case{"8.589973e9", true, 8589973000.0f},
+                    conversion_case{"1e22", true, 1e22f}, conversion_case{"1e23", true, 1e23f},
+                    conversion_case{"3e-23", true, 3e-23f}));
 
 INSTANTIATE_TEST_SUITE_P(
     words_and_base_16, number_conversion,
@@ -121,18 +127,20 @@ INSTANTIATE_TEST_SUITE_P(
         conversion_case{"0x1.000001p0", true, 1.0f},
         conversion_case{"0x1.000003p0", true, 1.00000024f}));
 
-INSTANTIATE_TEST_SUITE_P(out_of_range, number_conversion,
-                         testing::Values(conversion_case{"1e39", true, infinity},
-                                         conversion_case{"-1e39", true, -infinity},
-                                         conversion_case{"1e400", true, infinity},
-                                         conversion_case{"-1e400", true, -infinity},
-                                         conversion_case{"0x1p2000", true, infinity},
-                                         conversion_case{"1e-40", true, static_cast<float>(1e-40)},
-                                         conversion_case{"1e-50", true, 0.0f},
-                                         conversion_case{"1e-400", true, 0.0f},
-                                         conversion_case{"-1e-400", true, -0.0f},
-                                         conversion_case{"0x1p-2000", true, 0.0f},
-                                         conversion_case{"4.9406564584124654e-324", true, 0.0f}));
+INSTANTIATE_TEST_SUITE_P(
+    out_of_range, number_conversion,
+    testing::Values(
+        conversion_case{"1e39", true, infinity}, conversion_case{"-1e39", true, -infinity},
+        conversion_case{"1e400", true, infinity}, conversion_case{"-1e400", true, -infinity},
+        conversion_case{"0x1p2000", true, infinity},
+        conversion_case{"1e-40", true, static_cast<float>(1e-40)},
+        conversion_case{"1e-50", true, 0.0f}, conversion_case{"1e-400", true, 0.0f},
+        conversion_case{"-1e-400", true, -0.0f}, conversion_case{"0x1p-2000", true, 0.0f},
+        conversion_case{"4.9406564584124654e-324", true, 0.0f},
+        // Exponents too long for a machine integer.
+        conversion_case{"1e4294967296", true, infinity},
+        conversion_case{"1e-4294967296", true, 0.0f},
+        conversion_case{"1.5e00000000000000000002", true, 150.0f}));
 
 // The floating conversion must agree with the C library's strtod in the C
 // locale on every prefix: white space, signs, points, exponents, words and
@@ -151,6 +159,31 @@ TEST(number_conversion_of_floating_fields, matches_strtod_on_random_texts) {
     if (round % 8 == 1) text = "1." + text.substr(0, 40) + "e" + std::to_string(exponent(random));
     if (round % 8 == 2) text = "0x" + text;
     text.resize(std::min<std::size_t>(text.size(), field_limit));
+    const float expected = static_cast<float>(std::strtod(text.c_str(), nullptr));
+    const float value = field_value(field_of(text, true));
+    ASSERT_TRUE(same_value(value, expected))
+        << '"' << text << "\" got " << describe(value) << ", expected " << describe(expected);
+  }
+}
+
+// Plain decimals of every length and scale, around the largest integers and
+// powers of ten that a double holds exactly.
+TEST(number_conversion_of_floating_fields, matches_strtod_on_random_decimals) {
+  std::mt19937 random(42);
+  std::uniform_int_distribution<int> digit_count(1, 22);
+  std::uniform_int_distribution<int> digit('0', '9');
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  std::uniform_int_distribution<int> coin(0, 1);
+  for (int round = 0; round < 100000; ++round) {
+    std::string text = coin(random) != 0 ? "-" : "";
+    const int digits = digit_count(random);
+    std::uniform_int_distribution<int> point(0, digits);
+    const int point_at = point(random);
+    for (int i = 0; i < digits; ++i) {
+      if (i == point_at) text += '.';
+      text += static_cast<char>(digit(random));
+    }
+    if (coin(random) != 0) text += "e" + std::to_string(exponent(random));
     const float expected = static_cast<float>(std::strtod(text.c_str(), nullptr));
     const float value = field_value(field_of(text, true));
     ASSERT_TRUE(same_value(value, expected))

@@ -3,9 +3,7 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "app/error_context.hpp"
 #include "float_bits.hpp"
 #include "input/sample_reader.hpp"
+#include "scratch_directory.hpp"
 
 namespace sigdots {
 namespace {
@@ -28,16 +27,6 @@ constexpr const char* sample_name = "sigdots.txt";
 constexpr std::size_t group_cap = 10000;
 
 using group = std::array<float, 4>;
-
-void write_file(const std::string& name, const std::string& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-void append_file(const std::string& name, const std::string& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::app);
-  out << bytes;
-}
 
 // The load loop of the program: a group of four reads for as long as the
 // end-of-file test does not give -1.
@@ -70,22 +59,10 @@ void expect_groups(const std::vector<group>& actual, const std::vector<group>& e
   }
 }
 
-// Each test runs in a fresh working directory of its own, since the reader
-// opens names relative to it.
 class sample_reader : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "sigdots-reader-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    previous_directory_ = std::filesystem::current_path();
-    std::filesystem::current_path(directory_);
-  }
-
   void TearDown() override {
     for (std::int32_t n = first_file_number; n <= last_file_number; ++n) close_file(n);
-    std::filesystem::current_path(previous_directory_);
-    std::filesystem::remove_all(directory_);
   }
 
   std::vector<group> read_file(const std::string& bytes) {
@@ -97,8 +74,7 @@ class sample_reader : public testing::Test {
   }
 
  private:
-  std::filesystem::path directory_;
-  std::filesystem::path previous_directory_;
+  scratch_directory directory_;
 };
 
 struct reader_case {
@@ -282,7 +258,7 @@ TEST_F(sample_reader, device_without_size_ends_at_once) {
 
 TEST_F(sample_reader, begin_group_binds_the_reads_to_its_file) {
   write_file("first.txt", "1,2");
-  write_file("second.txt", "10,20");
+  write_file("second.txt", "10,20,30");
   ASSERT_EQ(open_for_reading("first.txt", 1), no_error);
   ASSERT_EQ(open_for_reading("second.txt", last_file_number), no_error);
   float value = -1;
@@ -299,7 +275,7 @@ TEST_F(sample_reader, begin_group_binds_the_reads_to_its_file) {
   ASSERT_EQ(begin_group(last_file_number), no_error);
   read_number(value);
   EXPECT_EQ(value, 20.0f);
-  // The bound file closed: there is no field to read.
+  // The bound file closed with a field left: there is no field to read.
   ASSERT_EQ(close_file(last_file_number), no_error);
   value = -1;
   EXPECT_EQ(read_number(value), no_error);

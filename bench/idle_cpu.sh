@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The processor time that sigdots takes while its window is open and nothing
+# happens: on a private Xvfb desktop with openbox, the program shows a
+# 10001-line sample file; once the picture on the screen has stopped
+# changing, the process's user and system time (utime + stime of
+# /proc/PID/stat, every thread included) is sampled over the idle time. Prints
+# the share of one core and exits non-zero when it is above the limit.
+# Usage: bench/idle_cpu.sh [program] [idle-seconds] [limit-percent]
+#        (defaults: build/sigdots, 10, 0.2)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+program=$(realpath -m "${1:-build/sigdots}")
+idle_seconds=${2:-10}
+limit_percent=${3:-0.2}
+sample_lines=10001
+
+if [ ! -x "$program" ]; then
+  echo "idle_cpu.sh: $program is missing; build it first" >&2
+  exit 2
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  # Newest first: the program, the window manager, the server.
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+    wait "${pids[i]}" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Waits up to ten seconds for a command to succeed.
+wait_for() {
+  for _ in $(seq 100); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  echo "idle_cpu.sh: gave up waiting for: $*" >&2
+  return 1
+}
+
+# Every index from 0 to 10000, the values a sine wave across the plot's
+# full height, so that every dot column of the picture is drawn.
+awk -v count="$sample_lines" 'BEGIN {
+  for (i = 0; i < count; i++) printf "%d,0,0,%.3f\n", i, 180 * sin(i / 50)
+}' >"$work/sigdots.txt"
+
+# The server picks a free display number and writes it once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
+  2>"$work/xvfb.log" &
+pids+=($!)
+wait_for test -s "$work/display"
+DISPLAY=":$(tr -d '\n' <"$work/display")"
+export DISPLAY
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+# openbox runs its --startup command once it manages the screen.
+openbox --sm-disable --startup "touch $work/openbox-ready" >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for test -e "$work/openbox-ready"
+
+(cd "$work" && exec "$program") 2>"$work/sigdots.log" &
+pid=$!
+pids+=("$pid")
+
+# The picture is complete once two captures half a second apart agree.
+# The window's title is the program's file name up to its last full stop.
+title=$(basename "$program")
+title=${title%.*}
+capture() { xwd -silent -name "$title" -out "$1" 2>/dev/null; }
+stable_capture() {
+  capture "$work/first.xwd" && sleep 0.5 && capture "$work/second.xwd" &&
+    cmp -s "$work/first.xwd" "$work/second.xwd"
+}
+wait_for stable_capture
+
+# utime and stime are fields 14 and 15; the command name in field 2 is in
+# parentheses and is the program's file name, without blanks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+before=$(cpu_ticks)
+sleep "$idle_seconds"
+after=$(cpu_ticks)
+if ! kill -0 "$pid" 2>/dev/null; then
+  echo "idle_cpu.sh: sigdots ended while it should have been waiting" >&2
+  cat "$work/sigdots.log" >&2
+  exit 2
+fi
+
+ticks_per_second=$(getconf CLK_TCK)
+awk -v ticks=$((after - before)) -v hz="$ticks_per_second" -v seconds="$idle_seconds" \
+  -v limit="$limit_percent" 'BEGIN {
+  percent = 100 * ticks / hz / seconds
+  printf "idle CPU: %.3f %% of one core (%d ticks of 1/%d s in %d s; limit %.3f %%)\n",
+    percent, ticks, hz, seconds, limit
+  exit percent > limit ? 1 : 0
+}'
