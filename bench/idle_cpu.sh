@@ -4,7 +4,9 @@
 # 10001-line sample file; once the picture on the screen has stopped
 # changing, the process's user and system time (utime + stime of
 # /proc/PID/stat, every thread included) is sampled over the idle time. Prints
-# the share of one core and exits non-zero when it is above the limit.
+# the share of one core and exits non-zero when it is above the limit. As
+# those times count in clock ticks (0.1 % of a core over 10 s), it also
+# prints the threads' run time to the nanosecond, from their schedstat.
 # Usage: bench/idle_cpu.sh [program] [idle-seconds] [limit-percent]
 #        (defaults: build/sigdots, 10, 0.2)
 set -euo pipefail
@@ -20,6 +22,12 @@ if [ ! -x "$program" ]; then
   echo "idle_cpu.sh: $program is missing; build it first" >&2
   exit 2
 fi
+for tool in Xvfb openbox xwd; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "idle_cpu.sh: $tool is missing (Debian packages xvfb, openbox, x11-apps)" >&2
+    exit 2
+  fi
+done
 
 work=$(mktemp -d)
 pids=()
@@ -81,9 +89,12 @@ wait_for stable_capture
 # utime and stime are fields 14 and 15; the command name in field 2 is in
 # parentheses and is the program's file name, without blanks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+run_nanoseconds() { cat /proc/"$pid"/task/*/schedstat | awk '{ sum += $1 } END { print sum }'; }
 before=$(cpu_ticks)
+run_before=$(run_nanoseconds)
 sleep "$idle_seconds"
 after=$(cpu_ticks)
+run_after=$(run_nanoseconds)
 if ! kill -0 "$pid" 2>/dev/null; then
   echo "idle_cpu.sh: sigdots ended while it should have been waiting" >&2
   cat "$work/sigdots.log" >&2
@@ -92,9 +103,11 @@ fi
 
 ticks_per_second=$(getconf CLK_TCK)
 awk -v ticks=$((after - before)) -v hz="$ticks_per_second" -v seconds="$idle_seconds" \
-  -v limit="$limit_percent" 'BEGIN {
+  -v limit="$limit_percent" -v run=$((run_after - run_before)) 'BEGIN {
   percent = 100 * ticks / hz / seconds
   printf "idle CPU: %.3f %% of one core (%d ticks of 1/%d s in %d s; limit %.3f %%)\n",
     percent, ticks, hz, seconds, limit
+  printf "run time: %.3f %% of one core (%.3f ms in %d s)\n",
+    100 * run / 1e9 / seconds, run / 1e6, seconds
   exit percent > limit ? 1 : 0
 }'

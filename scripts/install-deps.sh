@@ -10,6 +10,7 @@ packages=(
   xvfb openbox libx11-dev libxtst-dev
   clang-format clang-tidy cppcheck
   mandoc groff-base dpkg-dev
+  clang libclang-rt-14-dev valgrind xdotool
 )
 
 missing=()

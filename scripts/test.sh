@@ -7,3 +7,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh -DSIGDOTS_WARNINGS_AS_ERRORS=ON
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" </dev/null
+# The checked runs: sanitizers over the tests, the fuzzed reader, memcheck
+# over one whole run.
+scripts/test-sanitizers.sh
+scripts/fuzz.sh
+scripts/test-valgrind.sh

@@ -10,6 +10,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -21,14 +22,17 @@
 #include <thread>
 
 #include "display/key_press_rules.hpp"
+#include "display/x_connection_loss.hpp"
 
 namespace sigdots {
 namespace {
 
+using pass_clock = std::chrono::steady_clock;
+
 constexpr auto pass_pause = std::chrono::milliseconds(10);
-// SDL finishes some of its work on a clock rather than on X input: a focus
-// change that follows a mode change reaches us 200 ms late, and the screen
-// saver is held off every 30 s. Its events are pumped at least this often.
+// SDL does part of its work on a clock rather than on X input: a focus
+// change that follows a mode change is passed on 200 ms late, and the screen
+// saver is held off every 30 s. So its events are pumped at least this often.
 constexpr auto pump_interval = std::chrono::milliseconds(250);
 constexpr int bits_per_index = 8;
 constexpr int indexed_palette_size = 256;
@@ -125,6 +129,9 @@ class sdl_display {
   // One presentation pass; the caller holds screen.lock.
   void present(plot_screen& screen);
 
+  // The pause after a pass, during which the lock is free.
+  void pause();
+
  private:
   void apply_palette(const palette& colours);
   void fetch_window_surface();
@@ -135,17 +142,24 @@ class sdl_display {
   void switch_full_screen(plot_screen& screen);
   void handle_key(plot_screen& screen, const SDL_Keysym& key);
   void handle_window_event(plot_screen& screen, Uint8 event);
-  bool events_may_wait();
-  void handle_events(plot_screen& screen);
+  bool pump_due() const;
+  // True when there was an event to handle.
+  bool handle_events(plot_screen& screen);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* picture_ = nullptr;
   SDL_Surface* window_surface_ = nullptr;
   SDL_Cursor* arrow_ = nullptr;
-  // The X connection behind the window; nullptr under another window
-  // system, where every pass pumps SDL's events.
-  Display* x_display_ = nullptr;
-  std::chrono::steady_clock::time_point last_pump_;
+  // The descriptor of the X connection behind the window; -1 under another
+  // window system, where every pass pumps SDL's events.
+  int x_connection_ = -1;
+  // X sent something during the last pause.
+  bool x_input_arrived_ = false;
+  // The last pass called SDL beyond its checks. Whatever SDL read from X
+  // meanwhile may wait in Xlib's or libxcb's queue, where the connection no
+  // longer shows it. True at first, for what the window's set-up brought.
+  bool sdl_called_in_last_pass_ = true;
+  pass_clock::time_point next_pump_{};
   // Where the picture sits on the window surface: the whole of it as a
   // window, its middle in full screen.
   SDL_Rect placement_{0, 0, screen_width, screen_height};
@@ -153,6 +167,9 @@ class sdl_display {
 };
 
 sdl_display::~sdl_display() {
+  // Without its X server there is nothing left to close or restore, and SDL,
+  // left in the middle of the call that met the loss, must not be entered.
+  if (x_connection_lost()) return;
   SDL_FreeSurface(picture_);
   SDL_FreeCursor(arrow_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -177,13 +194,15 @@ bool sdl_display::open(plot_screen& screen, const std::string& title, bool full_
   SDL_VERSION(&window_system.version);
   if (SDL_GetWindowWMInfo(window_, &window_system) == SDL_TRUE &&
       window_system.subsystem == SDL_SYSWM_X11) {
-    x_display_ = window_system.info.x11.display;
+    Display* const x_display = window_system.info.x11.display;
+    x_connection_ = ConnectionNumber(x_display);
+    watch_x_connection(x_display);
     // The X server keeps no content for a window: whatever it shows of it
     // before the first picture arrives, or of a part uncovered or added by
     // a size change before it is painted again, is the window's background.
     // SDL sets none, and then the desktop behind shows through.
-    XSetWindowBackground(x_display_, window_system.info.x11.window,
-                         BlackPixel(x_display_, DefaultScreen(x_display_)));
+    XSetWindowBackground(x_display, window_system.info.x11.window,
+                         BlackPixel(x_display, DefaultScreen(x_display)));
   }
   // SDL starts a palette white; until the open sets the real one every
   // index shows black, like the cleared picture.
@@ -203,12 +222,30 @@ bool sdl_display::open(plot_screen& screen, const std::string& title, bool full_
 }
 
 void sdl_display::present(plot_screen& screen) {
-  if (screen.palette_changed) {
+  const bool palette_applied = screen.palette_changed;
+  if (palette_applied) {
     apply_palette(screen.colours);
     screen.palette_changed = false;
   }
-  if (const std::optional<row_range> rows = screen.take_marked_rows()) show_rows(*rows);
-  handle_events(screen);
+  const std::optional<row_range> rows = screen.take_marked_rows();
+  if (rows) show_rows(*rows);
+  const bool shown = palette_applied || rows.has_value();
+  const bool handled = (shown || pump_due()) && handle_events(screen);
+  sdl_called_in_last_pass_ = shown || handled;
+}
+
+// The pause also watches the X connection, so that the next pass knows
+// without asking whether X has sent anything. It lasts its full time all the
+// same: input does not hurry the next pass.
+void sdl_display::pause() {
+  const pass_clock::time_point resume = pass_clock::now() + pass_pause;
+  if (x_connection_ >= 0) {
+    pollfd connection{x_connection_, POLLIN, 0};
+    const timespec watch_time{0, std::chrono::nanoseconds(pass_pause).count()};
+    // An error counts as input: the pump finds out.
+    x_input_arrived_ = ppoll(&connection, 1, &watch_time, nullptr) != 0;
+  }
+  std::this_thread::sleep_until(resume);
 }
 
 // With 4 bits per pixel only an index's low four bits pick its colour, so
@@ -316,22 +353,22 @@ void sdl_display::handle_window_event(plot_screen& screen, Uint8 event) {
 }
 
 // Pumping SDL's events reads the X connection several times over and runs
-// SDL's own bookkeeping, which in a pass that has nothing to do costs more
-// than the rest of it. So it waits until X has something for SDL, or SDL
-// has queued an event itself, or its clock work is due.
-bool sdl_display::events_may_wait() {
-  if (x_display_ == nullptr || XPending(x_display_) > 0 ||
-      SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) {
-    return true;
-  }
-  return std::chrono::steady_clock::now() - last_pump_ >= pump_interval;
+// SDL's own bookkeeping, which in a pass with nothing to do would cost more
+// than all the rest of it. An event can only be waiting when X has sent
+// something, or when SDL was called beyond the checks in the last pass or
+// this one (it queues events of its own, and reads X while it waits for
+// replies).
+bool sdl_display::pump_due() const {
+  return x_connection_ < 0 || x_input_arrived_ || sdl_called_in_last_pass_ ||
+         pass_clock::now() >= next_pump_;
 }
 
-void sdl_display::handle_events(plot_screen& screen) {
-  if (!events_may_wait()) return;
-  last_pump_ = std::chrono::steady_clock::now();
+bool sdl_display::handle_events(plot_screen& screen) {
+  next_pump_ = pass_clock::now() + pump_interval;
+  bool handled = false;
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) {
+    handled = true;
     switch (event.type) {
       case SDL_KEYDOWN:
         handle_key(screen, event.key.keysym);
@@ -349,6 +386,7 @@ void sdl_display::handle_events(plot_screen& screen) {
         break;
     }
   }
+  return handled;
 }
 
 }  // namespace
@@ -369,12 +407,13 @@ void run_presentation(plot_screen& screen, const std::string& title, bool full_s
     screen.active = true;
   }
   ready.set_value(true);
+  end_presentation_on_x_loss(screen);
   while (screen.running) {
     {
       const std::lock_guard<std::mutex> guard(screen.lock);
       display.present(screen);
     }
-    std::this_thread::sleep_for(pass_pause);
+    display.pause();
   }
 }
 

@@ -132,6 +132,35 @@ error_number field_reader::open(std::string_view path) {
   return result;
 }
 
+const collected_field& field_reader::read_field() {
+  if (!slot_full_ && read_short_field()) return field_;
+  return read_field_by_rules();
+}
+
+bool field_reader::read_short_field() {
+  const std::span<const unsigned char> buffered = source_.buffered();
+  if (buffered.size() < word_bytes) return false;
+  const std::uint64_t word = load_word(buffered.data());
+  const plain_run run = plain_run_of(word, word_bytes);
+  if (run.length == word_bytes) return false;
+  const auto end = static_cast<std::size_t>(run.length);
+  std::size_t consumed = 0;
+  if (buffered[end] == ',' || buffered[end] == line_feed) {
+    consumed = end + 1;
+  } else if (buffered[end] == carriage_return && end + 1 < buffered.size() &&
+             buffered[end + 1] == line_feed) {
+    consumed = end + 2;
+  } else {
+    return false;
+  }
+  std::memcpy(field_.text.data(), &word, word_bytes);
+  field_.text[end] = '\0';
+  field_.count = run.length;
+  field_.floating_mark = run.floating;
+  source_.skip(static_cast<int>(consumed));
+  return true;
+}
+
 const collected_field& field_reader::read_field_by_rules() {
   collected_field& field = field_;
   field.count = 0;

@@ -1,7 +1,6 @@
 #include "input/number_conversion.hpp"
 
 #include <array>
-#include <cfloat>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -93,26 +92,14 @@ float integer_value(const collected_field& field) {
   return static_cast<float>(static_cast<signed_integer>(static_cast<unsigned_integer>(bits)));
 }
 
-// The fast path below computes in double precision, one rounding per
-// operation.
-static_assert(FLT_EVAL_METHOD == 0);
-
-constexpr int largest_exact_power_of_ten = 22;
-constexpr std::uint64_t largest_exact_integer = std::uint64_t{1} << 53;
 // Enough digits for any integer up to 2^53; more could overflow the count.
 constexpr int most_significand_digits = 19;
 // A longer exponent is left to from_chars.
 constexpr int most_exponent_digits = 3;
 
-constexpr std::array<double, largest_exact_power_of_ten + 1> exact_powers_of_ten = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // The common short decimal without from_chars, whose cost dominates the
-// reading of a file: when the digits form an integer up to 2^53 and the
-// power of ten is at most 10^22, both are exact doubles, and one
-// multiplication or division rounds once to the nearest double, exactly the
-// value from_chars gives. False for any other text.
+// reading of a file: exact_decimal gives exactly the value from_chars
+// gives. False for any other text.
 bool read_short_decimal(const char* p, const char* const end, double& magnitude) {
   std::uint64_t digits = 0;
   int digit_count = 0;
@@ -146,9 +133,7 @@ bool read_short_decimal(const char* p, const char* const end, double& magnitude)
     scale += negative_exponent ? -exponent : exponent;
   }
   if (scale < -largest_exact_power_of_ten || scale > largest_exact_power_of_ten) return false;
-  const auto exact = static_cast<double>(digits);
-  magnitude = scale < 0 ? exact / exact_powers_of_ten[static_cast<unsigned>(-scale)]
-                        : exact * exact_powers_of_ten[static_cast<unsigned>(scale)];
+  magnitude = exact_decimal(digits, scale);
   return true;
 }
 

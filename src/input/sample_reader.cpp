@@ -3,7 +3,6 @@
 #include <array>
 
 #include "input/field_reader.hpp"
-#include "input/number_conversion.hpp"
 
 namespace sigdots {
 namespace {
@@ -63,7 +62,7 @@ error_number begin_group(std::int32_t file_number) {
 
 error_number read_number(float& destination) {
   const bool bound = bound_entry != nullptr && bound_entry->open;
-  destination = bound ? field_value(bound_entry->reader.read_field()) : 0.0f;
+  destination = bound ? bound_entry->reader.read_value() : 0.0f;
   return no_error;
 }
 

@@ -1,6 +1,7 @@
 #include "child_process.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -48,13 +49,17 @@ std::vector<char*> pointer_list(std::vector<std::string>& strings) {
 // Between fork and exec only async-signal-safe calls; a failure goes back to
 // the parent as an errno value through `report_fd`, closed by the exec.
 [[noreturn]] void become_child(const char* program, char* const* argv, char* const* envp,
-                               const char* working_directory, int input_fd, int output_fd,
-                               int error_fd, int report_fd) {
+                               const char* working_directory, const user_identity* identity,
+                               int input_fd, int output_fd, int error_fd, int report_fd) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  if (::dup2(input_fd, 0) >= 0 && ::dup2(output_fd, 1) >= 0 && ::dup2(error_fd, 2) >= 0 &&
-      ::chdir(working_directory) == 0) {
+  // The group first: once the user is no longer root, it could not be changed.
+  const bool identity_taken =
+      identity == nullptr || (::setgroups(0, nullptr) == 0 && ::setgid(identity->group_id) == 0 &&
+                              ::setuid(identity->user_id) == 0);
+  if (identity_taken && ::dup2(input_fd, 0) >= 0 && ::dup2(output_fd, 1) >= 0 &&
+      ::dup2(error_fd, 2) >= 0 && ::chdir(working_directory) == 0) {
     ::execve(program, argv, envp);
   }
   const int error = errno;
@@ -91,8 +96,9 @@ bool child_process::start(const child_command& command) {
   }
   pid_ = ::fork();
   if (pid_ == 0) {
-    become_child(program.c_str(), argv.data(), envp.data(), working_directory.c_str(), input_fd,
-                 output.write_fd, error.write_fd, report.write_fd);
+    become_child(program.c_str(), argv.data(), envp.data(), working_directory.c_str(),
+                 command.identity ? &*command.identity : nullptr, input_fd, output.write_fd,
+                 error.write_fd, report.write_fd);
   }
   const int fork_error = errno;
   ::close(input_fd);

@@ -9,11 +9,18 @@
 #include <chrono>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace sigdots::test_support {
+
+// A user and group to run a program as (the test must run as root).
+struct user_identity {
+  uid_t user_id;
+  gid_t group_id;
+};
 
 struct child_command {
   std::filesystem::path program;
@@ -22,6 +29,9 @@ struct child_command {
   // The whole environment, "NAME=value" entries.
   std::vector<std::string> environment;
   std::filesystem::path working_directory;
+  // Nothing: the test's own user. Otherwise the child drops every group and
+  // takes this identity before it changes to the working directory.
+  std::optional<user_identity> identity = std::nullopt;
 };
 
 struct child_end {

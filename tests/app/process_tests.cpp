@@ -2,12 +2,17 @@
 // it ends, what it writes to standard error and its exit code.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,6 +64,8 @@ struct ending_case {
 
 constexpr std::string_view file_not_found_at_line_8 =
     "\nAborting due to runtime error 2 (file not found) at line 8 of sigdots()\n\n";
+constexpr std::string_view window_fails_at_line_16 =
+    "\nAborting due to runtime error 1 (illegal function call) at line 16 of sigdots()\n\n";
 
 const ending_case ending_cases[] = {
     {"missing_file", no_sample_file, {}, 2, file_not_found_at_line_8},
@@ -69,11 +76,7 @@ const ending_case ending_cases[] = {
      {},
      1,
      "\nAborting due to runtime error 1 (illegal function call) at line 8 of sigdots()\n\n"},
-    {"no_display",
-     typical_sample_file,
-     {},
-     1,
-     "\nAborting due to runtime error 1 (illegal function call) at line 16 of sigdots()\n\n"},
+    {"no_display", typical_sample_file, {}, 1, window_fails_at_line_16},
 };
 
 // Names the case in the test list, where the bytes would be noise.
@@ -99,6 +102,120 @@ TEST_P(process_ending, writes_exactly_the_report_and_exits_with_its_number) {
 
 INSTANTIATE_TEST_SUITE_P(, process_ending, ::testing::ValuesIn(ending_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever the file holds, loading ends without a fault and in time; with no
+// display the run then stops where the window would open.
+struct sample_text_case {
+  const char* name;
+  std::string (*text)();
+};
+
+void PrintTo(const sample_text_case& c, std::ostream* out) { *out << c.name; }
+
+constexpr std::size_t mebibyte = 1024 * 1024;
+
+std::string random_bytes() {
+  std::mt19937 generator(20240601);
+  std::string bytes(mebibyte, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(generator());
+  return bytes;
+}
+
+const sample_text_case unusual_sample_files[] = {
+    {"empty", [] { return std::string(); }},
+    {"random_bytes", random_bytes},
+    {"only_text_end_bytes", [] { return std::string(4096, '\x1a'); }},
+    {"only_nul_bytes", [] { return std::string(mebibyte, '\0'); }},
+    {"line_of_100000_characters", [] { return std::string(100000, '7') + "\n"; }},
+    {"million_commas", [] { return std::string(1000000, ','); }},
+    {"indices_out_of_range",
+     [] {
+       return std::string(
+           "-1,0,0,1\n10001,0,0,2\n-0.51,0,0,3\n10000.51,0,0,4\n1e30,0,0,5\n-1e30,0,0,6\n"
+           "2147483648,0,0,7\n&H7FFFFFFFFFFFFFFF,0,0,8\n&HFFFFFFFFFFFFFFFF,0,0,9\n");
+     }},
+    {"numbers_not_finite",
+     [] {
+       return std::string(
+           "nan.,0,0,1\ninf.,0,0,1\n-inf.,0,0,1\n1e39,0,0,1\n0x1p200.,0,0,1\n"
+           "5,0,0,nan.\n6,0,0,inf.\n7,0,0,-inf.\n8,0,0,1e39\n9,nan.,inf.,-1e39\n");
+     }},
+};
+
+class loading_any_file : public ::testing::TestWithParam<sample_text_case> {};
+
+TEST_P(loading_any_file, completes_and_without_a_display_ends_at_line_16) {
+  const temporary_directory directory;
+  ASSERT_FALSE(directory.path().empty());
+  write_file(directory.path() / "sigdots.txt", GetParam().text());
+
+  child_process child;
+  ASSERT_TRUE(child.start(sigdots_command(directory.path()))) << child.start_failure();
+  ASSERT_TRUE(child.wait_for_end(hang_limit)) << "still running";
+
+  EXPECT_TRUE(child.end().exited) << "signal " << child.end().signal_number;
+  EXPECT_EQ(child.end().exit_code, 1);
+  EXPECT_EQ(child.standard_error(), window_fails_at_line_16);
+  EXPECT_EQ(child.standard_output(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, loading_any_file, ::testing::ValuesIn(unusual_sample_files),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Past 4 GiB a size or a count of 32 bits wraps. The file is sparse, so it
+// costs no disk space, but every one of its bytes is read: about a minute.
+constexpr std::uintmax_t beyond_4_gib_bytes = (std::uintmax_t{4} << 30) + 4096;
+constexpr milliseconds beyond_4_gib_limit{600000};
+
+TEST(loading_beyond_4_gib, completes_and_without_a_display_ends_at_line_16) {
+  const temporary_directory directory;
+  ASSERT_FALSE(directory.path().empty());
+  const fs::path sample_file = directory.path() / "sigdots.txt";
+  write_file(sample_file, "0,0,0,5\n");
+  if (::truncate(sample_file.c_str(), static_cast<off_t>(beyond_4_gib_bytes)) != 0) {
+    GTEST_SKIP() << "the file system refuses a sparse file of " << beyond_4_gib_bytes
+                 << " bytes: " << std::strerror(errno);
+  }
+
+  child_process child;
+  ASSERT_TRUE(child.start(sigdots_command(directory.path()))) << child.start_failure();
+  ASSERT_TRUE(child.wait_for_end(beyond_4_gib_limit)) << "still running";
+
+  EXPECT_TRUE(child.end().exited) << "signal " << child.end().signal_number;
+  EXPECT_EQ(child.end().exit_code, 1);
+  EXPECT_EQ(child.standard_error(), window_fails_at_line_16);
+}
+
+// Root reads any file, so as root the program runs as the user nobody.
+TEST(unreadable_sample_file, is_not_found_at_line_8) {
+  const temporary_directory directory;
+  ASSERT_FALSE(directory.path().empty());
+  const fs::path sample_file = directory.path() / "sigdots.txt";
+  write_file(sample_file, "0,0,0,5\n");
+  fs::permissions(sample_file, fs::perms::none);
+
+  test_support::child_command command = sigdots_command(directory.path());
+  if (::geteuid() == 0) {
+    const passwd* const nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "running as root, and there is no user nobody";
+    command.identity = test_support::user_identity{nobody->pw_uid, nobody->pw_gid};
+    fs::permissions(directory.path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  } else if (::access(sample_file.c_str(), R_OK) == 0) {
+    GTEST_SKIP() << "this user reads the file even without read permission";
+  }
+
+  child_process child;
+  if (!child.start(command)) {
+    GTEST_SKIP() << "nobody cannot run the program from here: " << child.start_failure();
+  }
+  ASSERT_TRUE(child.wait_for_end(hang_limit)) << "still running";
+
+  EXPECT_TRUE(child.end().exited) << "signal " << child.end().signal_number;
+  EXPECT_EQ(child.end().exit_code, 2);
+  EXPECT_EQ(child.standard_error(), file_not_found_at_line_8);
+  EXPECT_EQ(child.standard_output(), "");
+}
 
 // Big enough that loading takes more than a second, so the signal arrives
 // while it runs.
@@ -129,6 +246,12 @@ const signal_case signal_cases[] = {
     {"SIGINT", SIGINT, 9, "\nAborting due to runtime error 9 (\"interrupted\" signal)\n\n"},
     {"SIGSEGV", SIGSEGV, 12,
      "\nAborting due to runtime error 12 (\"segmentation violation\" signal)\n\n"},
+    {"SIGILL", SIGILL, 10,
+     "\nAborting due to runtime error 10 (\"illegal instruction\" signal)\n\n"},
+    {"SIGFPE", SIGFPE, 11,
+     "\nAborting due to runtime error 11 (\"floating point error\" signal)\n\n"},
+    {"SIGABRT", SIGABRT, 14,
+     "\nAborting due to runtime error 14 (\"abnormal termination\" signal)\n\n"},
 };
 
 void PrintTo(const signal_case& c, std::ostream* out) { *out << c.name; }

@@ -1,7 +1,8 @@
 // How a run ends other than by a key: a close request from the window
 // manager ends it normally; a termination signal during the wait closes the
-// window first and then writes its report; with no display, or with no
-// sample file, the report comes and no window ever appears.
+// window first and then writes its report, a fault signal writes its report
+// at once; with no display, or with no sample file, the report comes and no
+// window ever appears.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -123,6 +124,33 @@ TEST_P(e2e_termination_signal, during_the_wait_closes_the_window_before_the_repo
 }
 
 INSTANTIATE_TEST_SUITE_P(signals, e2e_termination_signal, ::testing::ValuesIn(termination_signals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const signal_case fault_signals[] = {
+    {"sigill", SIGILL, 10,
+     "\nAborting due to runtime error 10 (\"illegal instruction\" signal)\n\n"},
+    {"sigfpe", SIGFPE, 11,
+     "\nAborting due to runtime error 11 (\"floating point error\" signal)\n\n"},
+    {"sigsegv", SIGSEGV, 12,
+     "\nAborting due to runtime error 12 (\"segmentation violation\" signal)\n\n"},
+    {"sigabrt", SIGABRT, 14,
+     "\nAborting due to runtime error 14 (\"abnormal termination\" signal)\n\n"},
+};
+
+class e2e_fault_signal : public e2e_test, public ::testing::WithParamInterface<signal_case> {};
+
+// A fault cannot wait for the window to close: the report comes at once, and
+// the window goes with the process.
+TEST_P(e2e_fault_signal, during_the_wait_ends_at_once_with_its_report) {
+  std::unique_ptr<sigdots_run> run;
+  Window window = None;
+  ASSERT_TRUE(start_waiting_plot(run, window));
+  run->process().send_signal(GetParam().signal_number);
+  EXPECT_TRUE(ends_with(run->process(), GetParam().exit_code, GetParam().report));
+  EXPECT_FALSE(is_viewable(session(), window)) << "the window outlived the program";
+}
+
+INSTANTIATE_TEST_SUITE_P(signals, e2e_fault_signal, ::testing::ValuesIn(fault_signals),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

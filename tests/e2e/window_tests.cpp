@@ -56,11 +56,13 @@ TEST_F(e2e_window, opens_centred_with_a_fixed_640x480_client_area_that_a_resize_
 }
 
 // Captured as often as the server answers from the moment the window is
-// viewable: a pixel may still be black while the plot builds up, but it may
-// never show anything that the finished picture does not have there, such
-// as what lay behind the window.
+// viewable: while the plot builds up a pixel may still be black, or show the
+// grid where a dot will cover it, but it may never show anything that neither
+// the grid nor the finished picture has there, such as what lay behind the
+// window.
 TEST_F(e2e_window, shows_nothing_but_black_or_the_final_colour_while_the_plot_builds_up) {
   const auto run = start(typical_case);
+  const rgb_image grid_alone = expected_plot({});
   const rgb_image final_picture = expected_plot(typical_dots);
   const auto deadline = std::chrono::steady_clock::now() + window_limit;
   Window window = None;
@@ -80,7 +82,8 @@ TEST_F(e2e_window, shows_nothing_but_black_or_the_final_colour_while_the_plot_bu
     for (int y = 0; y < plot_height; ++y) {
       for (int x = 0; x < plot_width; ++x) {
         const rgb pixel = seen->at(x, y);
-        ASSERT_TRUE(pixel == black || pixel == final_picture.at(x, y))
+        ASSERT_TRUE(pixel == black || pixel == grid_alone.at(x, y) ||
+                    pixel == final_picture.at(x, y))
             << "capture " << captures << ": pixel (" << x << "," << y << ") is (" << int{pixel.red}
             << "," << int{pixel.green} << "," << int{pixel.blue} << ")";
       }

@@ -195,6 +195,13 @@ void x_session::paint_root() {
   XSync(display_, False);
 }
 
+void x_session::end_server() {
+  if (display_ != nullptr) XCloseDisplay(display_);
+  display_ = nullptr;
+  server_.send_signal(SIGKILL);
+  server_.wait_for_end(stop_grace);
+}
+
 std::vector<Window> x_session::client_windows() const {
   return window_list_property(display_, root(), atom("_NET_CLIENT_LIST"));
 }

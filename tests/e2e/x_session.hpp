@@ -37,6 +37,11 @@ class x_session {
   // The top-level windows that the window manager manages, oldest first.
   std::vector<Window> client_windows() const;
 
+  // Takes the server away under its clients, as a crash of the server or the
+  // end of the desktop would: this side's own connection is closed first, so
+  // that only the clients notice. The session is not ready afterwards.
+  void end_server();
+
  private:
   bool start_server();
   bool start_window_manager();

@@ -1,0 +1,65 @@
+# Sample files for the benchmark scripts, sourced by them.
+#
+# Every line is a typical group: the index, counting through 0 to 10000 and
+# round again, two zeros and a value with four decimals within the plot's
+# height, like 1234,0,0,-12.3456. The values come from a fixed seed, so a
+# file of a given size is the same on every run.
+
+# write_sample_lines LINES FILE: the first LINES lines.
+write_sample_lines() {
+  mawk -v lines="$1" 'BEGIN {
+    srand(1)
+    for (i = 0; i < lines; i++) printf "%d,0,0,%.4f\n", i % 10001, (rand() - 0.5) * 400
+  }' >"$2"
+}
+
+# write_sample_bytes BYTES FILE: whole lines until the file holds at least
+# BYTES bytes.
+write_sample_bytes() {
+  mawk -v bytes="$1" 'BEGIN {
+    srand(1)
+    for (i = 0; size < bytes; i++) {
+      line = sprintf("%d,0,0,%.4f", i % 10001, (rand() - 0.5) * 400)
+      print line
+      size += length(line) + 1
+    }
+  }' >"$2"
+}
+
+# write_copies COUNT SOURCE FILE: COUNT copies of SOURCE one after another,
+# a large file in a fraction of the time that writing its lines takes.
+write_copies() {
+  local i
+  for ((i = 0; i < $1; i++)); do cat "$2"; done >"$3"
+}
+
+# bench_work_directory: a new directory for the files, in memory when
+# /dev/shm can take them, removed by the caller.
+bench_work_directory() {
+  local base=${TMPDIR:-/tmp}
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then base=/dev/shm; fi
+  mktemp -d "$base/sigdots-bench-XXXXXX"
+}
+
+# install_missing PACKAGE...: the Debian packages that are not installed yet,
+# through sudo when not root.
+install_missing() {
+  local package missing=() as_root=()
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# median: the median of the numbers on standard input, one per line.
+median() {
+  sort -g | mawk '{ v[NR] = $1 } END {
+    if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2
+  }'
+}

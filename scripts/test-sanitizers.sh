@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Builds the project with AddressSanitizer and UndefinedBehaviorSanitizer and
+# runs the unit and end-to-end tests; then with ThreadSanitizer and runs the
+# end-to-end tests, where the presentation thread draws, waits, closes and
+# takes signals beside the main thread.
+#
+# The sanitizers write their reports to log files, never to standard error,
+# where the tests compare the program's text byte for byte: a report there
+# would pass for the program's own. Any log file fails the run.
+#
+#   scripts/test-sanitizers.sh [address|thread]   (default: both)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs="$(nproc)"
+logs="$(mktemp -d)"
+trap 'rm -rf "$logs"' EXIT
+# Also the program run as another user writes its reports here.
+chmod 1777 "$logs"
+
+# Tests of the sources and the package, with nothing to check at run time;
+# the file beyond 4 GiB is read byte for byte, which under AddressSanitizer
+# takes minutes and reads no differently from the file of NUL bytes.
+not_checked='^(package_and_install|source_tools|manual_page_.*|loading_beyond_4_gib\..*)$'
+
+configure_and_build() {
+  local build="$1" sanitizers="$2"
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSIGDOTS_WARNINGS_AS_ERRORS=ON \
+    "-DSIGDOTS_SANITIZE=$sanitizers" >/dev/null
+  cmake --build "$build" --parallel "$jobs"
+}
+
+fail_on_reports() {
+  local name="$1"
+  if [ -n "$(ls -A "$logs")" ]; then
+    for report in "$logs"/*; do
+      echo "=== $report" >&2
+      cat "$report" >&2
+    done
+    echo "$name: sanitizer reports above" >&2
+    exit 1
+  fi
+  echo "$name: no sanitizer report"
+}
+
+run_address() {
+  configure_and_build build-asan "address;undefined"
+  ASAN_OPTIONS="log_path=$logs/asan:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1" \
+  UBSAN_OPTIONS="log_path=$logs/ubsan:print_stacktrace=1:halt_on_error=1" \
+  LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/leak.supp:print_suppressions=0" \
+    ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -E "$not_checked" </dev/null
+  fail_on_reports "address and undefined behaviour"
+}
+
+run_thread() {
+  configure_and_build build-tsan thread
+  # Without address-space randomisation the thread checker's fixed memory
+  # layout fits whatever the kernel's randomisation settings; children
+  # inherit it.
+  TSAN_OPTIONS="log_path=$logs/tsan:halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/thread.supp" \
+    setarch "$(uname -m)" --addr-no-randomize \
+    ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" -R 'e2e_' </dev/null
+  fail_on_reports "threads"
+}
+
+case "${1:-both}" in
+  address) run_address ;;
+  thread) run_thread ;;
+  both) run_address && run_thread ;;
+  *) echo "usage: $0 [address|thread]" >&2; exit 2 ;;
+esac

@@ -1,0 +1,154 @@
+// Faults at the moments that are hardest on the program: a signal while the
+// dots are being drawn, when the drawing and the presentation thread take
+// turns at the screen lock, and the X server going away while the program
+// waits for a key.
+
+#include <signal.h>
+
+#include <array>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <tuple>
+
+#include "e2e_test.hpp"
+#include "x_window.hpp"
+
+namespace sigdots::e2e {
+namespace {
+
+// fixtures/full_table: every index 0 to 10000 named, their values spread over
+// all rows, so the dots take the screen lock 10001 times and mark many rows.
+constexpr const char* full_table_case = "full_table";
+
+struct signal_case {
+  const char* name;
+  int signal_number;
+  int exit_code;
+  const char* report;
+};
+
+// Names the case in test listings rather than dumping its bytes.
+void PrintTo(const signal_case& test_case, std::ostream* out) { *out << test_case.name; }
+
+const signal_case every_fault_signal[] = {
+    {"sigint", SIGINT, 9, "\nAborting due to runtime error 9 (\"interrupted\" signal)\n\n"},
+    {"sigill", SIGILL, 10,
+     "\nAborting due to runtime error 10 (\"illegal instruction\" signal)\n\n"},
+    {"sigfpe", SIGFPE, 11,
+     "\nAborting due to runtime error 11 (\"floating point error\" signal)\n\n"},
+    {"sigsegv", SIGSEGV, 12,
+     "\nAborting due to runtime error 12 (\"segmentation violation\" signal)\n\n"},
+    {"sigterm", SIGTERM, 13,
+     "\nAborting due to runtime error 13 (\"termination request\" signal)\n\n"},
+    {"sigabrt", SIGABRT, 14,
+     "\nAborting due to runtime error 14 (\"abnormal termination\" signal)\n\n"},
+};
+
+// After the window has appeared: the drawing begins about when the test sees
+// it, and the last dots are drawn a few milliseconds later.
+constexpr std::array<std::chrono::milliseconds, 7> signal_delays{0ms, 1ms, 2ms, 3ms,
+                                                                 5ms, 8ms, 13ms};
+
+using signal_moment = std::tuple<signal_case, std::chrono::milliseconds>;
+
+class e2e_signal_while_drawing : public e2e_test,
+                                 public ::testing::WithParamInterface<signal_moment> {};
+
+TEST_P(e2e_signal_while_drawing, ends_with_its_report_and_exit_code) {
+  const auto& [signal, delay] = GetParam();
+  const auto run = start(full_table_case);
+  Window window = None;
+  ASSERT_TRUE(wait_for_window(run->process(), window));
+  std::this_thread::sleep_for(delay);
+  ASSERT_TRUE(run->process().send_signal(signal.signal_number)) << "the program had ended";
+  EXPECT_TRUE(ends_with(run->process(), signal.exit_code, signal.report));
+}
+
+INSTANTIATE_TEST_SUITE_P(moments, e2e_signal_while_drawing,
+                         ::testing::Combine(::testing::ValuesIn(every_fault_signal),
+                                            ::testing::ValuesIn(signal_delays)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_after_" +
+                                  std::to_string(std::get<1>(info.param).count()) + "ms";
+                         });
+
+// Promptly, and so without spinning or hanging on the lost connection.
+constexpr auto display_loss_end_limit = 2s;
+constexpr auto capture_interval = 1ms;
+// Time for the plot to be complete and the key wait to begin.
+constexpr auto settle_time = 300ms;
+
+// True once the window shows any pixel of the grid: the drawing has begun
+// and the presentation passes are copying it to the server.
+bool picture_begins(const x_session& session, Window window) {
+  const auto deadline = std::chrono::steady_clock::now() + picture_limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (const auto seen = capture(session, window)) {
+      for (int y = 0; y < seen->height(); ++y) {
+        for (int x = 0; x < seen->width(); ++x) {
+          if (seen->at(x, y) == grid_blue) return true;
+        }
+      }
+    }
+    std::this_thread::sleep_for(capture_interval);
+  }
+  return false;
+}
+
+struct display_loss_moment {
+  const char* name;
+  const char* fixture_case;
+  // Once the picture begins to show; otherwise once it is complete and the
+  // program waits.
+  bool while_drawing;
+};
+
+void PrintTo(const display_loss_moment& moment, std::ostream* out) { *out << moment.name; }
+
+// While the dots are drawn the presentation thread writes rows to the
+// server; once they are, the program only waits and reads its events.
+const display_loss_moment display_loss_moments[] = {
+    {"while_the_plot_is_drawn", full_table_case, true},
+    {"during_the_wait", typical_case, false},
+};
+
+class e2e_display_loss : public e2e_test,
+                         public ::testing::WithParamInterface<display_loss_moment> {};
+
+// The window is gone for the user, as after a close request, so the program
+// ends as it does then: exit code 0 and no text. Xlib alone would write its
+// own message and end the process in the middle of the program.
+TEST_P(e2e_display_loss, the_x_server_going_away_ends_the_run_like_a_close_request) {
+  // A desktop of its own, since this one does not survive the test.
+  x_session doomed;
+  ASSERT_TRUE(doomed.ready()) << doomed.failure();
+  sigdots_run run(GetParam().fixture_case, doomed.display_name());
+  test_support::child_process& program = run.process();
+  const auto deadline = std::chrono::steady_clock::now() + window_limit;
+  std::optional<Window> window;
+  while (!window && still_runs(program) && std::chrono::steady_clock::now() < deadline) {
+    window = find_window(doomed, window_title_text);
+    if (window && !is_viewable(doomed, *window)) window.reset();
+  }
+  ASSERT_TRUE(window) << "no window; program "
+                      << (program.has_ended() ? describe(program.end()) : "still running")
+                      << ", standard error " << quoted(program.standard_error());
+  if (GetParam().while_drawing) {
+    ASSERT_TRUE(picture_begins(doomed, *window));
+  } else {
+    ASSERT_TRUE(still_runs(program, settle_time));
+  }
+
+  doomed.end_server();
+  ASSERT_TRUE(program.wait_for_end(display_loss_end_limit))
+      << "still running " << display_loss_end_limit.count() << " s after the X server went away";
+  EXPECT_TRUE(ends_with(program, 0, ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(moments, e2e_display_loss, ::testing::ValuesIn(display_loss_moments),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace sigdots::e2e
