@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need,
-# skipping those that are already there. Uses sudo when not run as root.
+# Installs the Debian packages that building and running (`run`) or building
+# and testing (`test`, the default) need, skipping those that are already
+# there. Uses sudo when not run as root.
+#
+#   scripts/install-deps.sh [run|test]
 set -euo pipefail
 
-packages=(
-  g++ cmake make pkg-config
-  libsdl2-dev
+packages=(g++ cmake make pkg-config libsdl2-dev)
+[ "${1:-test}" = run ] || packages+=(
   libgtest-dev libbenchmark-dev
   xvfb openbox libx11-dev libxtst-dev
   clang-format clang-tidy cppcheck
@@ -25,4 +27,4 @@ as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${as_root[@]}" apt-get install -y -qq "${missing[@]}"
