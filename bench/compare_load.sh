@@ -7,12 +7,15 @@
 # Then the peak resident memory of such a run on the typical 10001-line file
 # (about 170 KB) and on a 1 GB file.
 #
-# Files: 100 MB of typical lines, and ten copies of it (1 GB), written to
-# /dev/shm (or TMPDIR) and removed at the end. Exits non-zero when sigdots
-# takes more than 15 times wc -l on either file, or when the two peaks
-# differ by more than 64 KiB.
-# Usage: bench/compare_load.sh [program] [runs]   (defaults: build/sigdots, 7)
+# Files: 100 MB of typical lines, and ten copies of it (1 GB), written under
+# TMPDIR (default /tmp) and removed at the end. mawk, which takes some
+# seconds per run on the 1 GB file, runs at most three times there. Exits
+# non-zero when sigdots takes more than 15 times wc -l on either file, or
+# when the two peaks differ by more than 64 KiB.
+# Usage: [TMPDIR=dir] bench/compare_load.sh [program] [runs]
+#        (defaults: build/sigdots, 7)
 set -euo pipefail
+export LC_ALL=C
 cd "$(dirname "$0")/.."
 . bench/sample_files.sh
 
@@ -23,12 +26,13 @@ limit_memory_kib=64
 typical_lines=10001
 large_bytes=100000000
 copies=10
+slow_runs=3
 
 if [ ! -x "$program" ]; then
   echo "compare_load.sh: $program is missing; build it first" >&2
   exit 2
 fi
-install_missing mawk time
+install_missing mawk time util-linux
 
 work=$(bench_work_directory)
 trap 'rm -rf "$work"' EXIT
@@ -70,10 +74,15 @@ for name in 100MB 1GB; do
   folder=$work/$name
   lines=$(wc -l <"$folder/sigdots.txt")
   # Warms the page cache and the programs.
-  for tool in "${tools[@]}"; do time_run "$tool" "$folder" >/dev/null; done
+  cat "$folder/sigdots.txt" >/dev/null
+  time_run wc "$folder" >/dev/null
+  time_run sigdots "$folder" >/dev/null
   for tool in "${tools[@]}"; do : >"$work/times_$tool"; done
   for ((run = 0; run < runs; run++)); do
-    for tool in "${tools[@]}"; do time_run "$tool" "$folder" >>"$work/times_$tool"; done
+    for tool in "${tools[@]}"; do
+      if [ "$tool" = mawk ] && [ "$name" = 1GB ] && [ "$run" -ge "$slow_runs" ]; then continue; fi
+      time_run "$tool" "$folder" >>"$work/times_$tool"
+    done
   done
   wc_ms=$(median <"$work/times_wc")
   for tool in "${tools[@]}"; do
@@ -92,15 +101,17 @@ for name in 100MB 1GB; do
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# Peak resident memory, the largest of three runs each.
+# Peak resident memory in KiB, the median of five runs. Address space
+# randomisation moves the libraries and the heap from run to run, which
+# alone changes the peak by some hundred KiB; setarch -R turns it off.
 peak_kib() {
   local i
-  for i in 1 2 3; do
+  for i in 1 2 3 4 5; do
     env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -C "$1" \
-      /usr/bin/time -f %M -o "$work/peak" "$program" 2>/dev/null || true
+      /usr/bin/time -f %M -o "$work/peak" setarch -R "$program" 2>/dev/null || true
     # The last line; a line about the exit code comes before it.
     tail -n 1 "$work/peak"
-  done | sort -n | tail -n 1
+  done | median
 }
 typical_kib=$(peak_kib "$work/typical")
 large_kib=$(peak_kib "$work/1GB")

@@ -122,9 +122,10 @@ void exponent_line(std::mt19937& random, int g, std::string& line) {
 
 void ampersand_line(std::mt19937& random, int g, std::string& line) {
   std::uniform_int_distribution<unsigned> value(0, 4095);
-  append_formatted(line, "&H%X,&O%o,&%o,&B%u%u%u%u%u%u", static_cast<unsigned>(g % (last_index + 1)),
-                   value(random), value(random), value(random) % 2, value(random) % 2,
-                   value(random) % 2, value(random) % 2, value(random) % 2, value(random) % 2);
+  append_formatted(line, "&H%X,&O%o,&%o,&B%u%u%u%u%u%u",
+                   static_cast<unsigned>(g % (last_index + 1)), value(random), value(random),
+                   value(random) % 2, value(random) % 2, value(random) % 2, value(random) % 2,
+                   value(random) % 2, value(random) % 2);
 }
 
 // The load loop over the whole file, as the program runs it.

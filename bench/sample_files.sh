@@ -33,12 +33,12 @@ write_copies() {
   for ((i = 0; i < $1; i++)); do cat "$2"; done >"$3"
 }
 
-# bench_work_directory: a new directory for the files, in memory when
-# /dev/shm can take them, removed by the caller.
+# bench_work_directory: a new directory for the files under TMPDIR (/tmp
+# when unset), removed by the caller. Where it lies changes the figures:
+# wc -l reads a file cached for a disk file system much faster than one in
+# tmpfs (/dev/shm), while sigdots reads both alike.
 bench_work_directory() {
-  local base=${TMPDIR:-/tmp}
-  if [ -d /dev/shm ] && [ -w /dev/shm ]; then base=/dev/shm; fi
-  mktemp -d "$base/sigdots-bench-XXXXXX"
+  mktemp -d "${TMPDIR:-/tmp}/sigdots-bench-XXXXXX"
 }
 
 # install_missing PACKAGE...: the Debian packages that are not installed yet,

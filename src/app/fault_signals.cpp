@@ -39,11 +39,11 @@ constexpr std::array<fault_signal, 6> fault_signal_table = {{
 
 constexpr int standard_error_fd = 2;
 
-// A stack overflow leaves no room on the main stack for the handler, so the
-// faults are handled on a stack of their own. Big enough for the report and
-// the largest signal frame of current x86-64 processors.
+// A stack overflow leaves no room on a thread's stack for the handler, so the
+// faults are handled on a stack of their own, one per thread. Big enough for
+// the report and the largest signal frame of current x86-64 processors.
 constexpr std::size_t alternate_stack_size_bytes = 64 * 1024;
-alignas(16) std::array<std::byte, alternate_stack_size_bytes> alternate_stack;
+alignas(16) thread_local std::array<std::byte, alternate_stack_size_bytes> alternate_stack;
 
 // The error number of the first interrupt or termination request, 0 before.
 // Written by the handler, read by the main thread: it must be lock-free.
@@ -76,13 +76,24 @@ void end_on_fault(int signal_number) {
   _exit(n);
 }
 
-}  // namespace
-
-void install_fault_handlers() {
+// The calling thread's own; gives the one it had.
+stack_t use_alternate_stack() {
   stack_t stack{};
   stack.ss_sp = alternate_stack.data();
   stack.ss_size = alternate_stack.size();
-  sigaltstack(&stack, nullptr);
+  stack_t previous{};
+  sigaltstack(&stack, &previous);
+  return previous;
+}
+
+}  // namespace
+
+alternate_signal_stack::alternate_signal_stack() : previous_(use_alternate_stack()) {}
+
+alternate_signal_stack::~alternate_signal_stack() { sigaltstack(&previous_, nullptr); }
+
+void install_fault_handlers() {
+  use_alternate_stack();
 
   for (const fault_signal& entry : fault_signal_table) {
     struct sigaction action {};

@@ -51,8 +51,12 @@ plot_screen& plot_window_screen() { return the_screen; }
 error_number open_plot_window() {
   the_screen.reset();
   const std::string title = own_window_title();
+  // Without its wake-up the presentation thread could not idle; like a
+  // thread that cannot be started, that is a display that cannot be had.
+  if (!the_screen.wake.open()) return set_error_number(illegal_function_call);
   // Full screen is tried only when no window can be had at all.
   if (!start_presentation(title, false) && !start_presentation(title, true)) {
+    the_screen.wake.close();
     return set_error_number(illegal_function_call);
   }
   {
@@ -85,6 +89,9 @@ void wait_for_key() {
 
 void close_plot_window() {
   the_screen.running = false;
+  // An idle presentation thread would otherwise see the flag only when its
+  // idle time runs out.
+  the_screen.wake.wake();
   // The end sequence may begin inside a drawing operation; the presentation
   // thread could never finish its pass while this thread holds the lock.
   if (the_screen.drawing_lock_depth > 0) {
@@ -92,6 +99,7 @@ void close_plot_window() {
     the_screen.lock.unlock();
   }
   if (presentation_thread.joinable()) presentation_thread.join();
+  the_screen.wake.close();
   the_screen.is_open = false;
 }
 

@@ -16,18 +16,24 @@ void plot_screen::reset() {
   key_arrived = false;
   active = false;
   full_screen = false;
+  wake.set_idle(false);
 }
 
 void plot_screen::set_palette(const palette& entries) {
   colours = entries;
   palette_changed = true;
+  wake.wake_if_idle();
 }
 
 void plot_screen::mark_rows(int first, int last) {
   std::fill(row_marks.begin() + first, row_marks.begin() + last + 1, true);
+  wake.wake_if_idle();
 }
 
-void plot_screen::mark_all_rows() { row_marks.fill(true); }
+void plot_screen::mark_all_rows() {
+  row_marks.fill(true);
+  wake.wake_if_idle();
+}
 
 std::optional<row_range> plot_screen::take_marked_rows() {
   const auto first = std::find(row_marks.begin(), row_marks.end(), true);

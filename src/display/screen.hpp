@@ -11,6 +11,8 @@
 #include <mutex>
 #include <optional>
 
+#include "display/presentation_wake.hpp"
+
 namespace sigdots {
 
 inline constexpr int screen_width = 640;
@@ -32,12 +34,14 @@ struct rgb {
 
 using palette = std::array<rgb, palette_size>;
 
+// clang-format off
 inline constexpr palette default_palette = {{
     {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
     {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
     {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
     {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
 }};
+// clang-format on
 
 struct clip_rectangle {
   int left;
@@ -76,6 +80,9 @@ struct plot_screen {
   bool active = false;
   bool full_screen = false;
 
+  // Marking rows and setting the palette wake an idle presentation thread.
+  presentation_wake wake;
+
   // Written by the close without the lock, read by the presentation thread
   // between passes.
   std::atomic<bool> running{false};
@@ -83,7 +90,8 @@ struct plot_screen {
   bool is_open = false;
 
   // The open's first step: picture cleared to colour 0, marks and flags
-  // clear, drawing state at its defaults. Does not touch the lock.
+  // clear, drawing state at its defaults. Does not touch the lock or the
+  // wake's descriptor.
   void reset();
 
   // Sets all 16 entries and raises palette_changed.

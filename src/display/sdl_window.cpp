@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/fault_signals.hpp"
 #include "display/key_press_rules.hpp"
 #include "display/x_connection_loss.hpp"
 
@@ -32,7 +34,8 @@ using pass_clock = std::chrono::steady_clock;
 constexpr auto pass_pause = std::chrono::milliseconds(10);
 // SDL does part of its work on a clock rather than on X input: a focus
 // change that follows a mode change is passed on 200 ms late, and the screen
-// saver is held off every 30 s. So its events are pumped at least this often.
+// saver is held off every 30 s. So its events are pumped at least this often,
+// and an idle presentation thread wakes for that alone.
 constexpr auto pump_interval = std::chrono::milliseconds(250);
 constexpr int bits_per_index = 8;
 constexpr int indexed_palette_size = 256;
@@ -115,22 +118,31 @@ bool start_video() {
 // killed process, and Xvfb has no 640x480 mode to change to.
 Uint32 mode_flags(bool full_screen) { return full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0; }
 
+// Closed by a call rather than by a destructor: a loss of the X connection
+// while it closes ends the thread by unwinding it, which must not pass
+// through a destructor.
 class sdl_display {
  public:
   sdl_display() = default;
   sdl_display(const sdl_display&) = delete;
   sdl_display& operator=(const sdl_display&) = delete;
-  ~sdl_display();
 
-  // False when no display could be had; the destructor releases whatever
-  // was set up on the way.
+  // False when no display could be had; close releases whatever was set up
+  // on the way.
   bool open(plot_screen& screen, const std::string& title, bool full_screen);
+  void close();
 
-  // One presentation pass; the caller holds screen.lock.
-  void present(plot_screen& screen);
+  // One presentation pass; the caller holds screen.lock. Tells whether the
+  // next pass may have something to do without being woken: the thread
+  // then pauses rather than idling.
+  bool present(plot_screen& screen);
 
-  // The pause after a pass, during which the lock is free.
+  // The pause after a busy pass, during which the lock is free.
   void pause();
+
+  // The wait after a pass with nothing to do, also without the lock: until
+  // X sends something, `wake` is written or SDL's timed work falls due.
+  void idle(presentation_wake& wake);
 
  private:
   void apply_palette(const palette& colours);
@@ -151,9 +163,9 @@ class sdl_display {
   SDL_Surface* window_surface_ = nullptr;
   SDL_Cursor* arrow_ = nullptr;
   // The descriptor of the X connection behind the window; -1 under another
-  // window system, where every pass pumps SDL's events.
+  // window system, where every pass pumps SDL's events and no pass idles.
   int x_connection_ = -1;
-  // X sent something during the last pause.
+  // X sent something during the last pause or idle time.
   bool x_input_arrived_ = false;
   // The last pass called SDL beyond its checks. Whatever SDL read from X
   // meanwhile may wait in Xlib's or libxcb's queue, where the connection no
@@ -166,19 +178,10 @@ class sdl_display {
   bool screen_saver_was_enabled_ = false;
 };
 
-sdl_display::~sdl_display() {
-  // Without its X server there is nothing left to close or restore, and SDL,
-  // left in the middle of the call that met the loss, must not be entered.
-  if (x_connection_lost()) return;
-  SDL_FreeSurface(picture_);
-  SDL_FreeCursor(arrow_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
-  if (screen_saver_was_enabled_) SDL_EnableScreenSaver();
-  SDL_Quit();
-}
-
 bool sdl_display::open(plot_screen& screen, const std::string& title, bool full_screen) {
-  if (!start_video()) return false;
+  // After a loss of the X connection in an earlier attempt SDL must not be
+  // entered again, and the display would be gone for a second attempt too.
+  if (x_connection_lost() || !start_video()) return false;
   // Not resizable: SDL gives the window manager 640x480 as both its smallest
   // and its largest size, and lifts that limit itself for full screen. A
   // resizable window with the same limits looks the same to the window
@@ -196,7 +199,6 @@ bool sdl_display::open(plot_screen& screen, const std::string& title, bool full_
       window_system.subsystem == SDL_SYSWM_X11) {
     Display* const x_display = window_system.info.x11.display;
     x_connection_ = ConnectionNumber(x_display);
-    watch_x_connection(x_display);
     // The X server keeps no content for a window: whatever it shows of it
     // before the first picture arrives, or of a part uncovered or added by
     // a size change before it is painted again, is the window's background.
@@ -221,7 +223,17 @@ bool sdl_display::open(plot_screen& screen, const std::string& title, bool full_
   return true;
 }
 
-void sdl_display::present(plot_screen& screen) {
+// Without its X server there is nothing left to close or restore.
+void sdl_display::close() {
+  if (x_connection_lost()) return;
+  SDL_FreeSurface(picture_);
+  SDL_FreeCursor(arrow_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (screen_saver_was_enabled_) SDL_EnableScreenSaver();
+  SDL_Quit();
+}
+
+bool sdl_display::present(plot_screen& screen) {
   const bool palette_applied = screen.palette_changed;
   if (palette_applied) {
     apply_palette(screen.colours);
@@ -232,6 +244,11 @@ void sdl_display::present(plot_screen& screen) {
   const bool shown = palette_applied || rows.has_value();
   const bool handled = (shown || pump_due()) && handle_events(screen);
   sdl_called_in_last_pass_ = shown || handled;
+  // Anything else that the next pass could find, the drawing side, X or the
+  // clock brings, and each of them ends the idle time.
+  const bool busy = x_connection_ < 0 || sdl_called_in_last_pass_;
+  screen.wake.set_idle(!busy);
+  return busy;
 }
 
 // The pause also watches the X connection, so that the next pass knows
@@ -246,6 +263,17 @@ void sdl_display::pause() {
     x_input_arrived_ = ppoll(&connection, 1, &watch_time, nullptr) != 0;
   }
   std::this_thread::sleep_until(resume);
+}
+
+void sdl_display::idle(presentation_wake& wake) {
+  std::array<pollfd, 2> watched{{{x_connection_, POLLIN, 0}, {wake.descriptor(), POLLIN, 0}}};
+  const auto pump_wait = std::max(next_pump_ - pass_clock::now(), pass_clock::duration::zero());
+  const auto pump_seconds = std::chrono::floor<std::chrono::seconds>(pump_wait);
+  const timespec wait_time{pump_seconds.count(),
+                           std::chrono::nanoseconds(pump_wait - pump_seconds).count()};
+  const int result = ppoll(watched.data(), watched.size(), &wait_time, nullptr);
+  x_input_arrived_ = result < 0 || watched[0].revents != 0;
+  if (watched[1].revents != 0) wake.take_wake();
 }
 
 // With 4 bits per pixel only an index's low four bits pick its colour, so
@@ -393,11 +421,15 @@ bool sdl_display::handle_events(plot_screen& screen) {
 
 void run_presentation(plot_screen& screen, const std::string& title, bool full_screen,
                       std::promise<bool> ready) {
+  const alternate_signal_stack fault_stack;
   keep_interrupts_off_this_thread();
   SDL_LogSetOutputFunction(discard_message, nullptr);
   set_hints();
+  watch_x_connection(ready);
   sdl_display display;
   if (!display.open(screen, title, full_screen)) {
+    display.close();
+    end_closing_on_x_loss();
     ready.set_value(false);
     return;
   }
@@ -406,15 +438,22 @@ void run_presentation(plot_screen& screen, const std::string& title, bool full_s
     screen.full_screen = full_screen;
     screen.active = true;
   }
-  ready.set_value(true);
   end_presentation_on_x_loss(screen);
+  ready.set_value(true);
   while (screen.running) {
+    bool busy = true;
     {
       const std::lock_guard<std::mutex> guard(screen.lock);
-      display.present(screen);
+      busy = display.present(screen);
     }
-    display.pause();
+    if (busy) {
+      display.pause();
+    } else {
+      display.idle(screen.wake);
+    }
   }
+  end_closing_on_x_loss();
+  display.close();
 }
 
 }  // namespace sigdots

@@ -1,5 +1,6 @@
 #include "display/x_connection_loss.hpp"
 
+#include <X11/Xlib.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -9,28 +10,28 @@ namespace sigdots {
 namespace {
 
 std::atomic<bool> connection_lost{false};
-// Set once the passes begin; only the presentation thread uses it.
+
+// Whom a loss tells at this moment; only the presentation thread, which
+// makes every X call, uses these.
+std::promise<bool>* waiting_open = nullptr;
 plot_screen* presented_screen = nullptr;
 
-// Xlib's default handler writes its message here; the failure report is the
-// only text the program writes. The handler is one for the whole process.
-int note_lost_connection(Display*) {
+// Xlib's default handler writes its message and ends the process; the
+// failure report is the only text the program writes. The handler is one for
+// the whole process, and never returns, so that Xlib's exit after it is
+// never reached either.
+int end_on_lost_connection(Display*) {
   connection_lost = true;
-  return 0;
-}
-
-// Xlib's default exits here. Returning leaves the connection marked broken.
-void end_presentation(Display*, void*) {
-  if (presented_screen == nullptr || !presented_screen->running) return;
-  presented_screen->key_arrived = true;
-  // Unwinds the thread: the pass's lock guard frees the screen lock, and the
-  // display's teardown finds the connection lost and leaves SDL alone.
+  if (waiting_open != nullptr) waiting_open->set_value(false);
+  if (presented_screen != nullptr) presented_screen->key_arrived = true;
+  // Unwinds the thread: a pass's lock guard frees the screen lock, and
+  // nothing on the way calls SDL again.
   pthread_exit(nullptr);
 }
 
 }  // namespace
 
-void watch_x_connection(Display* display) {
+void watch_x_connection(std::promise<bool>& ready) {
   // A write to a server that has gone away would otherwise raise SIGPIPE on
   // this thread and end the program without a word; held off, the write
   // fails and Xlib reports the loss like any other.
@@ -38,11 +39,20 @@ void watch_x_connection(Display* display) {
   sigemptyset(&broken_pipe);
   sigaddset(&broken_pipe, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &broken_pipe, nullptr);
-  XSetIOErrorHandler(note_lost_connection);
-  XSetIOErrorExitHandler(display, end_presentation, nullptr);
+  waiting_open = &ready;
+  presented_screen = nullptr;
+  XSetIOErrorHandler(end_on_lost_connection);
 }
 
-void end_presentation_on_x_loss(plot_screen& screen) { presented_screen = &screen; }
+void end_presentation_on_x_loss(plot_screen& screen) {
+  waiting_open = nullptr;
+  presented_screen = &screen;
+}
+
+void end_closing_on_x_loss() {
+  waiting_open = nullptr;
+  presented_screen = nullptr;
+}
 
 bool x_connection_lost() { return connection_lost; }
 

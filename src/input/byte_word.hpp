@@ -52,7 +52,7 @@ constexpr int bytes_before_flag(std::uint64_t flags) { return std::countr_zero(f
 
 // A mask of the lowest `count` bytes, count from 0 to 8.
 constexpr std::uint64_t low_bytes(int count) {
-  return count == word_bytes ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+  return count >= word_bytes ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
 }
 
 }  // namespace sigdots

@@ -42,6 +42,8 @@ constexpr std::array<character_kind, end_of_text + 1> make_character_kinds() {
   kinds['E'] = character_kind::floating_letter;
   kinds['d'] = character_kind::d_exponent;
   kinds['D'] = character_kind::d_exponent;
+  // cppcheck takes the array for one of 256 entries.
+  // cppcheck-suppress containerOutOfBounds
   kinds[end_of_text] = character_kind::text_end;
   return kinds;
 }
@@ -85,7 +87,7 @@ int collect(text_source& source, int c, collected_field& field) {
     } else if (kind == character_kind::d_exponent) {
       if (!ampersand_mark) {
         field.floating_mark = true;
-        c = c == 'd' ? 'e' : 'E';
+        c = c == 'd' ? int{'e'} : int{'E'};
       }
     } else if (kind == character_kind::ampersand) {
       ampersand_mark = true;
@@ -139,11 +141,17 @@ const collected_field& field_reader::read_field() {
 
 bool field_reader::read_short_field() {
   const std::span<const unsigned char> buffered = source_.buffered();
-  if (buffered.size() < word_bytes) return false;
-  const std::uint64_t word = load_word(buffered.data());
-  const plain_run run = plain_run_of(word, word_bytes);
-  if (run.length == word_bytes) return false;
-  const auto end = static_cast<std::size_t>(run.length);
+  if (buffered.size() < short_field_bytes) return false;
+  const plain_run first = plain_run_of(load_word(buffered.data()), word_bytes);
+  int length = first.length;
+  bool floating = first.floating;
+  if (length == word_bytes) {
+    const plain_run second = plain_run_of(load_word(buffered.data() + word_bytes), word_bytes);
+    if (second.length == word_bytes) return false;
+    length += second.length;
+    floating = floating || second.floating;
+  }
+  const auto end = static_cast<std::size_t>(length);
   std::size_t consumed = 0;
   if (buffered[end] == ',' || buffered[end] == line_feed) {
     consumed = end + 1;
@@ -153,10 +161,10 @@ bool field_reader::read_short_field() {
   } else {
     return false;
   }
-  std::memcpy(field_.text.data(), &word, word_bytes);
+  std::memcpy(field_.text.data(), buffered.data(), short_field_bytes);
   field_.text[end] = '\0';
-  field_.count = run.length;
-  field_.floating_mark = run.floating;
+  field_.count = length;
+  field_.floating_mark = floating;
   source_.skip(static_cast<int>(consumed));
   return true;
 }

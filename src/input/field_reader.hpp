@@ -7,27 +7,38 @@
 // end of a field waits in the push-back slot and begins the next one.
 //
 // Most fields are short decimal numbers, which are converted where they lie
-// in the text buffer, or other short fields, which are taken whole from it,
-// each with a few word operations; any other field goes through the rules
-// one character at a time, its plain runs still taken a word at a time.
+// in the text buffer. Other short fields are taken whole from it with a few
+// word operations; any other field goes through the rules one character at
+// a time, its plain runs still taken a word at a time.
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string_view>
 
 #include "app/error_context.hpp"
 #include "input/byte_word.hpp"
-#include "input/digit_word.hpp"
 #include "input/number_conversion.hpp"
-#include "input/plain_run.hpp"
 #include "input/text_source.hpp"
 
 namespace sigdots {
 
 // The position of the sign bit in a single-precision value.
 inline constexpr int float_sign_bit = 31;
+
+// The decimals that the reader converts where they lie: fifteen digits at
+// most stay below 2^53, where the conversion is exact, and so does a power
+// of ten up to 10^22 (largest_exact_power_of_ten).
+inline constexpr int in_place_integer_digits = 8;
+inline constexpr int in_place_fraction_digits = 7;
+inline constexpr int in_place_exponent_digits = 3;
+static_assert(in_place_integer_digits + in_place_fraction_digits <= 15);
+
+// Setting it folds an upper case letter onto its lower case.
+inline constexpr unsigned char lower_case_bit = 0x20;
+
+// The longest short field and the byte after it.
+inline constexpr int short_field_bytes = 2 * word_bytes;
 
 class field_reader {
  public:
@@ -52,17 +63,17 @@ class field_reader {
   bool at_end() { return !slot_full_ && source_.exhausted(); }
 
  private:
-  // The commonest field whole, without the rules character by character: a
-  // plain run shorter than a word, ended by a comma, an LF or a CR LF pair
-  // in the buffer, which the field takes with it. It gives the same field as
+  // A short field whole, without the rules character by character: a plain
+  // run shorter than two words, ended by a comma, an LF or a CR LF pair in
+  // the buffer, which the field takes with it. It gives the same field as
   // the rules; for anything else it returns false and consumes nothing.
   bool read_short_field();
   // The commonest number without collecting it: a minus or none, up to
-  // eight digits, then a point and up to eight more or none, fifteen
-  // characters at most, ended by a comma, an LF or a CR LF pair, which it
-  // takes with it. Converted where it lies in the buffer, it gives
-  // field_value's value of the field; for anything else it returns false
-  // and consumes nothing.
+  // eight digits, then a point and up to seven more or none, then an
+  // exponent (e, E, d or D, a sign or none, one to three digits) or none,
+  // ended by a comma, an LF or a CR LF pair, which it takes with it.
+  // Converted where it lies in the buffer, it gives field_value's value of
+  // the field; for anything else it returns false and consumes nothing.
   bool read_decimal_in_place(float& value);
   const collected_field& read_field_by_rules();
 
@@ -74,66 +85,82 @@ class field_reader {
   unsigned char slot_ = 0;
 };
 
-inline bool field_reader::read_decimal_in_place(float& value) {
-  // The longest such number with its CR LF, and the words loaded at its
-  // digits, lie within three words.
-  constexpr std::size_t room_bytes = 3 * word_bytes;
+// Inlined whatever the compiler's measure of its size: it runs for most
+// fields, and a call would cost a good part of its time.
+[[gnu::always_inline]] inline bool field_reader::read_decimal_in_place(float& value) {
   const std::span<const unsigned char> buffered = source_.buffered();
+  // The longest such number and its CR LF; nearer the end of the buffer
+  // the rules take over.
+  constexpr std::size_t room_bytes =
+      1 + in_place_integer_digits + 1 + in_place_fraction_digits + 2 + in_place_exponent_digits + 2;
   if (buffered.size() < room_bytes) return false;
   const unsigned char* const start = buffered.data();
-
-  // Where the field ends, found first and from the two words alone: the
-  // next field's start depends on it, so it is kept apart from the longer
-  // work on the digits, which then overlaps with the following fields. A
-  // number holds no character up to the comma, and its end is the first.
-  const int first_end = bytes_before_flag(bytes_below(load_word(start), ',' + 1));
-  const int length =
-      first_end != word_bytes
-          ? first_end
-          : word_bytes + bytes_before_flag(bytes_below(load_word(start + word_bytes), ',' + 1));
-  if (length == 2 * word_bytes) return false;
-  const auto end = static_cast<std::size_t>(length);
+  const bool negative = start[0] == '-';
+  const unsigned char* p = start + (negative ? 1 : 0);
+  const unsigned char* const integer_start = p;
+  std::uint64_t digits = 0;
+  // A digit left after the longest run is neither a point, an exponent nor
+  // an ending, so the checks below refuse the longer number.
+  unsigned digit = 0;
+  for (const unsigned char* const limit = p + in_place_integer_digits;
+       p != limit && (digit = *p - unsigned{'0'}) < 10; ++p) {
+    digits = digits * 10 + digit;
+  }
+  const bool point = *p == '.';
+  int fraction_digits = 0;
+  if (point) {
+    const unsigned char* const fraction_start = ++p;
+    for (const unsigned char* const limit = p + in_place_fraction_digits;
+         p != limit && (digit = *p - unsigned{'0'}) < 10; ++p) {
+      digits = digits * 10 + digit;
+    }
+    fraction_digits = static_cast<int>(p - fraction_start);
+  }
+  const bool any_digit = p != integer_start + (point ? 1 : 0);
+  int scale = -fraction_digits;
+  const bool exponent = (*p | lower_case_bit) == 'e' || (*p | lower_case_bit) == 'd';
+  if (exponent) {
+    ++p;
+    const bool negative_exponent = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    const unsigned char* const exponent_start = p;
+    int exponent_value = 0;
+    for (const unsigned char* const limit = p + in_place_exponent_digits;
+         p != limit && (digit = *p - unsigned{'0'}) < 10; ++p) {
+      exponent_value = exponent_value * 10 + static_cast<int>(digit);
+    }
+    // An exponent letter without digits is no part of the number; the
+    // rules take it, as they take a longer exponent, whose next digit is
+    // no ending.
+    if (p == exponent_start) return false;
+    scale += negative_exponent ? -exponent_value : exponent_value;
+    if (scale < -largest_exact_power_of_ten || scale > largest_exact_power_of_ten) return false;
+  }
+  // A point or an exponent with no digit before it is no number; without
+  // either, the field reads as an integer, 0 when it has no digit.
+  if ((point || exponent) && !any_digit) return false;
   int ending_bytes = 0;
-  if (start[end] == ',' || start[end] == line_feed) {
+  if (*p == ',' || *p == line_feed) {
     ending_bytes = 1;
-  } else if (start[end] == carriage_return && start[end + 1] == line_feed) {
+  } else if (*p == carriage_return && p[1] == line_feed) {
     ending_bytes = 2;
   } else {
     return false;
   }
-
-  const bool negative = start[0] == '-';
-  const int integer_start = negative ? 1 : 0;
-  const std::uint64_t integer_word = load_word(start + integer_start);
-  const int integer_count = leading_digit_count(integer_word);
-  const int integer_end = integer_start + integer_count;
-  std::uint64_t digits = leading_digits_value(integer_word, integer_count);
-  if (integer_end == length) {
-    // At most eight digits: the 32-bit integer conversion. The minus
-    // applies to the integer, so -0 is 0.
-    const auto integer = static_cast<std::int32_t>(digits);
-    value = static_cast<float>(negative ? -integer : integer);
-  } else {
-    const auto point = static_cast<std::size_t>(integer_end);
-    if (start[point] != '.') return false;
-    const std::uint64_t fraction_word = load_word(start + point + 1);
-    const int fraction_count = leading_digit_count(fraction_word);
-    // Anything after the digits, or a point with no digit beside it, is
-    // left to the rules.
-    if (integer_end + 1 + fraction_count != length || integer_count + fraction_count == 0) {
-      return false;
-    }
-    digits = digits * digits_scales[static_cast<unsigned>(fraction_count)] +
-             leading_digits_value(fraction_word, fraction_count);
-    // At most fourteen digits stay far below 2^53. Rounding to nearest is
-    // symmetric, so the minus may follow the rounding; as a flip of the
-    // sign bit it costs no branch on the sign, which is as likely to be one
-    // as the other.
-    const float magnitude = static_cast<float>(exact_decimal(digits, -fraction_count));
+  if (point || exponent) {
+    // Rounding to nearest is symmetric, so the minus may follow the
+    // rounding; as a flip of the sign bit it costs no branch on the sign,
+    // which is as likely to be one as the other.
+    const float magnitude = static_cast<float>(exact_decimal(digits, scale));
     value = std::bit_cast<float>(std::bit_cast<std::uint32_t>(magnitude) ^
                                  (static_cast<std::uint32_t>(negative) << float_sign_bit));
+  } else {
+    // The 32-bit integer conversion: the minus applies to the integer, so
+    // -0 is 0.
+    const auto integer = static_cast<std::int32_t>(digits);
+    value = static_cast<float>(negative ? -integer : integer);
   }
-  source_.skip(length + ending_bytes);
+  source_.skip(static_cast<int>(p - start) + ending_bytes);
   return true;
 }
 

@@ -50,6 +50,8 @@ inline constexpr std::array<double, largest_exact_power_of_ten + 1> exact_powers
 inline double exact_decimal(std::uint64_t digits, int scale) {
   // Signed, the digits convert in one instruction; they are far below 2^63.
   const auto exact = static_cast<double>(static_cast<std::int64_t>(digits));
+  // cppcheck takes the array for one entry shorter than it is.
+  // cppcheck-suppress containerOutOfBounds
   return scale < 0 ? exact / exact_powers_of_ten[static_cast<unsigned>(-scale)]
                    : exact * exact_powers_of_ten[static_cast<unsigned>(scale)];
 }

@@ -43,8 +43,8 @@ class text_source {
   }
 
   // The bytes read ahead and not yet delivered, for a caller that takes a
-  // run of them at once with `skip`. The run must hold no CR, which the
-  // text layer would have to translate.
+  // run of them at once with `skip`. A CR in the run must be the first of a
+  // CR LF pair, which the text layer delivers as the LF.
   std::span<const unsigned char> buffered() const {
     return {buffer_ + position_, buffer_ + filled_};
   }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -112,6 +114,39 @@ TEST(screen_state, take_key_arrived_reads_and_clears_the_flag) {
   EXPECT_TRUE(screen->take_key_arrived());
   EXPECT_FALSE(screen->key_arrived);
   EXPECT_FALSE(screen->take_key_arrived());
+}
+
+// The wake-ups written to the descriptor since the last look, taken.
+std::uint64_t take_wakes_written(const plot_screen& screen) {
+  std::uint64_t count = 0;
+  if (read(screen.wake.descriptor(), &count, sizeof count) != sizeof count) return 0;
+  return count;
+}
+
+TEST(screen_state, a_change_wakes_an_idle_presentation_thread_once_and_a_busy_one_never) {
+  struct change_case {
+    const char* name;
+    void (*change)(plot_screen&);
+  };
+  const change_case cases[] = {
+      {"mark_rows", [](plot_screen& screen) { screen.mark_rows(60, 420); }},
+      {"mark_all_rows", [](plot_screen& screen) { screen.mark_all_rows(); }},
+      {"set_palette", [](plot_screen& screen) { screen.set_palette(default_palette); }},
+  };
+  for (const change_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto screen = fresh_screen();
+    ASSERT_TRUE(screen->wake.open());
+    c.change(*screen);
+    EXPECT_EQ(take_wakes_written(*screen), 0u) << "busy";
+    screen->wake.set_idle(true);
+    c.change(*screen);
+    c.change(*screen);
+    EXPECT_EQ(take_wakes_written(*screen), 1u) << "idle";
+    c.change(*screen);
+    EXPECT_EQ(take_wakes_written(*screen), 0u) << "woken";
+    screen->wake.close();
+  }
 }
 
 }  // namespace

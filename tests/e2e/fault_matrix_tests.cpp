@@ -1,11 +1,12 @@
 // Faults at the moments that are hardest on the program: a signal while the
 // dots are being drawn, when the drawing and the presentation thread take
-// turns at the screen lock, and the X server going away while the program
-// waits for a key.
+// turns at the screen lock, and the X server going away while the window
+// opens, while the plot is drawn and while the program waits for a key.
 
 #include <signal.h>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -13,6 +14,7 @@
 #include <tuple>
 
 #include "e2e_test.hpp"
+#include "x_connection_cutter.hpp"
 #include "x_window.hpp"
 
 namespace sigdots::e2e {
@@ -148,6 +150,42 @@ TEST_P(e2e_display_loss, the_x_server_going_away_ends_the_run_like_a_close_reque
 }
 
 INSTANTIATE_TEST_SUITE_P(moments, e2e_display_loss, ::testing::ValuesIn(display_loss_moments),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct opening_loss_moment {
+  const char* name;
+  // The request before which the server goes away; nothing: the first.
+  std::optional<std::uint8_t> cut_opcode;
+};
+
+void PrintTo(const opening_loss_moment& moment, std::ostream* out) { *out << moment.name; }
+
+// Xlib makes the first request inside the connection's own opening, as SDL's
+// video starts; SDL then creates the window and, last, shows it. All of them
+// come before the window is ready.
+const opening_loss_moment opening_loss_moments[] = {
+    {"as_the_connection_opens", std::nullopt},
+    {"as_the_window_is_created", create_window_request},
+    {"as_the_window_is_shown", map_window_request},
+};
+
+class e2e_display_loss_while_opening : public e2e_test,
+                                       public ::testing::WithParamInterface<opening_loss_moment> {};
+
+// There is no window yet, so the open fails as it does without a display,
+// rather than the program hanging, crashing or ending with Xlib's message.
+TEST_P(e2e_display_loss_while_opening, fails_the_open_at_line_16) {
+  x_connection_cutter cutter(session().display_name(), GetParam().cut_opcode);
+  ASSERT_TRUE(cutter.ready());
+  sigdots_run run(typical_case, cutter.display_name());
+  EXPECT_TRUE(ends_with(run.process(), 1,
+                        "\nAborting due to runtime error 1 (illegal function call) at line 16 of "
+                        "sigdots()\n\n"));
+  EXPECT_TRUE(cutter.has_cut());
+}
+
+INSTANTIATE_TEST_SUITE_P(moments, e2e_display_loss_while_opening,
+                         ::testing::ValuesIn(opening_loss_moments),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "float_bits.hpp"
 #include "input/field_reader.hpp"
+#include "input/number_conversion.hpp"
 #include "scratch_directory.hpp"
 
 namespace sigdots {
@@ -190,6 +192,130 @@ TEST_F(field_reader_against_rules, cuts_the_same_fields_across_buffer_refills) {
     const std::string text = random_text(random, size(random));
     SCOPED_TRACE(round);
     expect_same_fields(text);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The value of every field as the program reads it, against field_value of
+// the field that the rules cut: the common decimals are converted where they
+// lie in the buffer, every other field is collected first, and on any text
+// the two must agree bit for bit and report the end at the same moments.
+void expect_same_values(const std::string& bytes) {
+  write_file("values.txt", bytes);
+  field_reader reader;
+  ASSERT_EQ(reader.open("values.txt"), no_error);
+  reference_fields reference(bytes);
+  constexpr int reads_past_the_end = 2;
+  int past_the_end = 0;
+  for (int index = 0; past_the_end <= reads_past_the_end; ++index) {
+    const bool expected_end = reference.at_end();
+    ASSERT_EQ(reader.at_end(), expected_end) << "before field " << index;
+    if (expected_end) ++past_the_end;
+    const reference_fields::field expected = reference.read_field();
+    collected_field field;
+    expected.text.copy(field.text.data(), expected.text.size());
+    field.count = static_cast<int>(expected.text.size());
+    field.floating_mark = expected.floating_mark;
+    const float expected_value = field_value(field);
+    const float value = reader.read_value();
+    ASSERT_TRUE(same_value(value, expected_value))
+        << "field " << index << " \"" << printable(expected.text) << "\": got " << describe(value)
+        << ", expected " << describe(expected_value);
+  }
+  reader.close();
+}
+
+// Numbers around the limits of the in-place conversion (a minus, up to
+// eight digits, a point, up to seven digits, an exponent of up to three
+// digits within 10^±22), each with an ending that it may or may not take,
+// and now and then a character that makes it another kind of field.
+std::string random_numbers(std::mt19937& random, std::size_t size) {
+  static constexpr std::string_view endings[] = {",", ",",  "\n",  "\n",     "\r\n", "\r",
+                                                 " ", ", ", "\t,", "\r\r\n", ""};
+  static constexpr std::string_view intruders[] = {
+      "e", "E2", "d", "x", "\"", "&H",   "+",
+      "-", ".",  " ", "/", ":",  "\xFF", std::string_view("\0", 1)};
+  static constexpr std::string_view exponent_letters[] = {"e", "E", "d", "D"};
+  static constexpr std::string_view signs[] = {"", "-", "+"};
+  std::uniform_int_distribution<int> coin(0, 1);
+  std::uniform_int_distribution<int> digit_count(0, 10);
+  std::uniform_int_distribution<int> exponent_digits(0, 4);
+  std::uniform_int_distribution<std::size_t> exponent_letter(0, std::size(exponent_letters) - 1);
+  std::uniform_int_distribution<std::size_t> sign(0, std::size(signs) - 1);
+  std::uniform_int_distribution<int> digit('0', '9');
+  std::uniform_int_distribution<int> one_in_ten(0, 9);
+  std::uniform_int_distribution<std::size_t> ending(0, std::size(endings) - 1);
+  std::uniform_int_distribution<std::size_t> intruder(0, std::size(intruders) - 1);
+  std::string text;
+  while (text.size() < size) {
+    if (coin(random) != 0) text += '-';
+    for (int i = digit_count(random); i > 0; --i) text += static_cast<char>(digit(random));
+    if (coin(random) != 0) {
+      text += '.';
+      for (int i = digit_count(random); i > 0; --i) text += static_cast<char>(digit(random));
+    }
+    if (coin(random) != 0) {
+      text += exponent_letters[exponent_letter(random)];
+      text += signs[sign(random)];
+      for (int i = exponent_digits(random); i > 0; --i) text += static_cast<char>(digit(random));
+    }
+    if (one_in_ten(random) == 0) text += intruders[intruder(random)];
+    text += endings[ending(random)];
+  }
+  return text;
+}
+
+TEST_F(field_reader_against_rules, converts_numbers_in_place_as_the_rules_do) {
+  std::mt19937 random(17);
+  std::uniform_int_distribution<std::size_t> size(0, 200);
+  for (int round = 0; round < 2000; ++round) {
+    const std::string text = random_numbers(random, size(random));
+    SCOPED_TRACE(printable(text));
+    expect_same_values(text);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Near the end of the buffer the rules take over, and a number may lie
+// across a refill.
+TEST_F(field_reader_against_rules, converts_numbers_in_place_across_buffer_refills) {
+  std::mt19937 random(19);
+  std::uniform_int_distribution<std::size_t> size(8192, 40000);
+  for (int round = 0; round < 40; ++round) {
+    const std::string text = random_numbers(random, size(random));
+    SCOPED_TRACE(round);
+    expect_same_values(text);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A number that ends the text in the last piece read: the buffer beyond it
+// still holds numbers of the piece before, which must not join it.
+TEST_F(field_reader_against_rules, a_number_that_ends_the_text_ends_there) {
+  for (const std::string_view pattern : {"99,", "9\n", "\n9", "99\r\n"}) {
+    std::string earlier_piece;
+    while (earlier_piece.size() < text_buffer_bytes) earlier_piece += pattern;
+    earlier_piece.resize(text_buffer_bytes);
+    earlier_piece.back() = ',';
+    for (const std::string_view last :
+         {"1", "12", "-3", "123", "-1.5", "1234567", "12345678", "2.5\r", "7\r", "-.25",
+          "1.2345678", "12345678.1234567\r", "-12345678.1234567\r"}) {
+      SCOPED_TRACE(printable(std::string(pattern) + " then " + std::string(last)));
+      expect_same_values(earlier_piece + std::string(last));
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// The values of any other text: whatever the in-place conversion refuses
+// ends up with the rules, unchanged.
+TEST_F(field_reader_against_rules, reads_the_same_values_from_any_text) {
+  std::mt19937 random(23);
+  std::uniform_int_distribution<std::size_t> size(0, 20000);
+  for (int round = 0; round < 60; ++round) {
+    const std::string text = random_text(random, size(random));
+    SCOPED_TRACE(round);
+    expect_same_values(text);
     if (HasFatalFailure()) return;
   }
 }

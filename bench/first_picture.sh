@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The time to the first picture: from the start of the sigdots process to
+# the complete picture of the typical 10001-line file in its window, on a
+# private Xvfb desktop with openbox, beside the time gnuplot takes to write
+# the same plot of the same file as a 640x480 PNG. The two run in turns,
+# several times; the script prints both medians and their ratio, and exits
+# non-zero when sigdots takes more than half of gnuplot's time.
+#
+# first_picture_timer (built beside the benchmarks) starts sigdots, reads
+# the window's pixels back as fast as the server returns them and reports
+# the first capture of the window and the first capture of the picture
+# that then stays unchanged for a second; the second is the figure.
+# Usage: bench/first_picture.sh [program] [timer] [runs]
+#        (defaults: build/sigdots, build/bench/first_picture_timer, 7)
+set -euo pipefail
+export LC_ALL=C
+cd "$(dirname "$0")/.."
+. bench/sample_files.sh
+
+program=$(realpath -m "${1:-build/sigdots}")
+timer=$(realpath -m "${2:-build/bench/first_picture_timer}")
+runs=${3:-7}
+typical_lines=10001
+limit_share=0.5
+settle_ms=1000
+
+for file in "$program" "$timer"; do
+  if [ ! -x "$file" ]; then
+    echo "first_picture.sh: $file is missing; build it first" >&2
+    exit 2
+  fi
+done
+install_missing gnuplot-nox xvfb openbox mawk
+
+work=$(bench_work_directory)
+pids=()
+cleanup() {
+  # Newest first: the window manager, then the server.
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+    wait "${pids[i]}" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Waits up to ten seconds for a command to succeed.
+wait_for() {
+  for _ in $(seq 100); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  echo "first_picture.sh: gave up waiting for: $*" >&2
+  return 1
+}
+
+write_sample_lines "$typical_lines" "$work/sigdots.txt"
+
+# The server picks a free display number and writes it once it accepts
+# clients; openbox runs its --startup command once it manages the screen.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
+  2>"$work/xvfb.log" &
+pids+=($!)
+wait_for test -s "$work/display"
+DISPLAY=":$(tr -d '\n' <"$work/display")"
+export DISPLAY
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+openbox --sm-disable --startup "touch $work/openbox-ready" >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for test -e "$work/openbox-ready"
+
+# The window's title is the program's file name up to its last full stop.
+title=$(basename "$program")
+title=${title%.*}
+time_sigdots() { "$timer" "$program" "$work" "$title" "$settle_ms"; }
+time_gnuplot() {
+  local start end
+  start=$EPOCHREALTIME
+  (cd "$work" && gnuplot -e "set terminal png size 640,480; set output 'plot.png';
+    set datafile separator ','; plot 'sigdots.txt' using 1:4 with dots notitle")
+  end=$EPOCHREALTIME
+  mawk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f\n", (e - s) * 1000 }'
+}
+
+# Warms the page cache and both programs.
+time_sigdots >/dev/null
+time_gnuplot >/dev/null
+: >"$work/times_sigdots"
+: >"$work/times_gnuplot"
+for ((run = 0; run < runs; run++)); do
+  time_sigdots >>"$work/times_sigdots"
+  time_gnuplot >>"$work/times_gnuplot"
+done
+
+window_ms=$(cut -d' ' -f1 "$work/times_sigdots" | median)
+sigdots_ms=$(cut -d' ' -f2 "$work/times_sigdots" | median)
+gnuplot_ms=$(median <"$work/times_gnuplot")
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "sigdots runs (ms, window then picture): $(tr '\n' ';' <"$work/times_sigdots")"
+echo "gnuplot runs (ms): $(tr '\n' ' ' <"$work/times_gnuplot")"
+mawk -v w="$window_ms" -v s="$sigdots_ms" -v g="$gnuplot_ms" -v limit="$limit_share" 'BEGIN {
+  printf "first picture: sigdots %.1f ms (window shown at %.1f ms), gnuplot PNG %.1f ms,", s, w, g
+  printf " ratio %.2f (limit %.2f)\n", s / g, limit
+  exit s > limit * g ? 1 : 0
+}'
