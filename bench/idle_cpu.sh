@@ -29,47 +29,16 @@ for tool in Xvfb openbox xwd; do
   fi
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  # Newest first: the program, the window manager, the server.
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    wait "${pids[i]}" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Waits up to ten seconds for a command to succeed.
-wait_for() {
-  for _ in $(seq 100); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  echo "idle_cpu.sh: gave up waiting for: $*" >&2
-  return 1
-}
+# shellcheck source=scripts/x-desktop.sh
+. scripts/x-desktop.sh
+start_x_desktop "$(mktemp -d)"
+work=$x_desktop_work
 
 # Every index from 0 to 10000, the values a sine wave across the plot's
 # full height, so that every dot column of the picture is drawn.
 awk -v count="$sample_lines" 'BEGIN {
   for (i = 0; i < count; i++) printf "%d,0,0,%.3f\n", i, 180 * sin(i / 50)
 }' >"$work/sigdots.txt"
-
-# The server picks a free display number and writes it once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
-  2>"$work/xvfb.log" &
-pids+=($!)
-wait_for test -s "$work/display"
-DISPLAY=":$(tr -d '\n' <"$work/display")"
-export DISPLAY
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
-
-# openbox runs its --startup command once it manages the screen.
-openbox --sm-disable --startup "touch $work/openbox-ready" >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for test -e "$work/openbox-ready"
 
 (cd "$work" && exec "$program") 2>"$work/sigdots.log" &
 pid=$!

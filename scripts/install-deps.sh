@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and running (`run`) or building
-# and testing (`test`, the default) need, skipping those that are already
-# there. Uses sudo when not run as root.
+# and testing (`test`, the default) need, and any further packages named
+# after that, skipping those that are already there. Uses sudo when not run
+# as root.
 #
-#   scripts/install-deps.sh [run|test]
+#   scripts/install-deps.sh [run|test] [PACKAGE...]
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libsdl2-dev)
-[ "${1:-test}" = run ] || packages+=(
+mode=${1:-test}
+[ $# -gt 0 ] && shift
+packages=(g++ cmake make pkg-config libsdl2-dev "$@")
+[ "$mode" = run ] || packages+=(
   libgtest-dev libbenchmark-dev
   xvfb openbox libx11-dev libxtst-dev
   clang-format clang-tidy cppcheck
