@@ -8,25 +8,17 @@
 #include "app/fault_signals.hpp"
 #include "app/program_end.hpp"
 #include "app/start_up.hpp"
+#include "signal_reports.hpp"
 #include "standard_error_text.hpp"
 
 namespace sigdots {
 namespace {
 
+using test_support::safe_point_signals;
+using test_support::signal_case;
 using test_support::write_standard_error;
 using ::testing::Eq;
 using ::testing::ExitedWithCode;
-
-struct signal_case {
-  int signal_number;
-  int exit_code;
-  const char* report;
-};
-
-const signal_case request_cases[] = {
-    {SIGINT, 9, "\nAborting due to runtime error 9 (\"interrupted\" signal)\n\n"},
-    {SIGTERM, 13, "\nAborting due to runtime error 13 (\"termination request\" signal)\n\n"},
-};
 
 void request_then_reach_the_safe_point(int signal_number) {
   start_up();
@@ -38,10 +30,10 @@ void request_then_reach_the_safe_point(int signal_number) {
 }
 
 TEST(fault_signals, requests_end_the_program_at_the_safe_point) {
-  for (const signal_case& c : request_cases) {
+  for (const signal_case& c : safe_point_signals()) {
     SCOPED_TRACE(c.signal_number);
     EXPECT_EXIT(request_then_reach_the_safe_point(c.signal_number), ExitedWithCode(c.exit_code),
-                Eq(std::string("went on\n") + c.report));
+                Eq("went on\n" + std::string(c.report)));
   }
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "signal_reports.hpp"
 #include "temporary_directory.hpp"
 
 namespace sigdots {
@@ -27,6 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using test_support::child_process;
+using test_support::every_fault_signal;
+using test_support::signal_case;
 using test_support::temporary_directory;
 
 // Far beyond any normal end, so that a hang fails the test and nothing more.
@@ -233,29 +236,6 @@ void write_large_sample_file(const fs::path& path) {
   }
 }
 
-struct signal_case {
-  const char* name;
-  int signal_number;
-  int exit_code;
-  std::string_view report;
-};
-
-const signal_case signal_cases[] = {
-    {"SIGTERM", SIGTERM, 13,
-     "\nAborting due to runtime error 13 (\"termination request\" signal)\n\n"},
-    {"SIGINT", SIGINT, 9, "\nAborting due to runtime error 9 (\"interrupted\" signal)\n\n"},
-    {"SIGSEGV", SIGSEGV, 12,
-     "\nAborting due to runtime error 12 (\"segmentation violation\" signal)\n\n"},
-    {"SIGILL", SIGILL, 10,
-     "\nAborting due to runtime error 10 (\"illegal instruction\" signal)\n\n"},
-    {"SIGFPE", SIGFPE, 11,
-     "\nAborting due to runtime error 11 (\"floating point error\" signal)\n\n"},
-    {"SIGABRT", SIGABRT, 14,
-     "\nAborting due to runtime error 14 (\"abnormal termination\" signal)\n\n"},
-};
-
-void PrintTo(const signal_case& c, std::ostream* out) { *out << c.name; }
-
 class process_signal : public ::testing::TestWithParam<signal_case> {};
 
 TEST_P(process_signal, during_the_load_ends_promptly_with_its_report) {
@@ -281,7 +261,7 @@ TEST_P(process_signal, during_the_load_ends_promptly_with_its_report) {
   EXPECT_EQ(child.standard_error(), c.report);
 }
 
-INSTANTIATE_TEST_SUITE_P(, process_signal, ::testing::ValuesIn(signal_cases),
+INSTANTIATE_TEST_SUITE_P(, process_signal, ::testing::ValuesIn(every_fault_signal),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -12,11 +12,16 @@
 #include <thread>
 
 #include "e2e_test.hpp"
+#include "signal_reports.hpp"
 #include "x_input.hpp"
 #include "x_window.hpp"
 
 namespace sigdots::e2e {
 namespace {
+
+using test_support::immediate_fault_signals;
+using test_support::safe_point_signals;
+using test_support::signal_case;
 
 constexpr auto poll_interval = 5ms;
 
@@ -55,22 +60,6 @@ TEST_F(e2e_ending, with_no_sample_file_the_open_fails_at_line_8_and_no_window_ap
                         "\nAborting due to runtime error 2 (file not found) at line 8 of "
                         "sigdots()\n\n"));
 }
-
-struct signal_case {
-  const char* name;
-  int signal_number;
-  int exit_code;
-  const char* report;
-};
-
-// Names the case in test listings rather than dumping its bytes.
-void PrintTo(const signal_case& test_case, std::ostream* out) { *out << test_case.name; }
-
-const signal_case termination_signals[] = {
-    {"sigterm", SIGTERM, 13,
-     "\nAborting due to runtime error 13 (\"termination request\" signal)\n\n"},
-    {"sigint", SIGINT, 9, "\nAborting due to runtime error 9 (\"interrupted\" signal)\n\n"},
-};
 
 // Fills the pipe behind the program's standard error from this side (the
 // test reads it only while it waits on the program), so that the program's
@@ -123,19 +112,8 @@ TEST_P(e2e_termination_signal, during_the_wait_closes_the_window_before_the_repo
       << describe(program.end());
 }
 
-INSTANTIATE_TEST_SUITE_P(signals, e2e_termination_signal, ::testing::ValuesIn(termination_signals),
+INSTANTIATE_TEST_SUITE_P(signals, e2e_termination_signal, ::testing::ValuesIn(safe_point_signals()),
                          [](const auto& info) { return std::string(info.param.name); });
-
-const signal_case fault_signals[] = {
-    {"sigill", SIGILL, 10,
-     "\nAborting due to runtime error 10 (\"illegal instruction\" signal)\n\n"},
-    {"sigfpe", SIGFPE, 11,
-     "\nAborting due to runtime error 11 (\"floating point error\" signal)\n\n"},
-    {"sigsegv", SIGSEGV, 12,
-     "\nAborting due to runtime error 12 (\"segmentation violation\" signal)\n\n"},
-    {"sigabrt", SIGABRT, 14,
-     "\nAborting due to runtime error 14 (\"abnormal termination\" signal)\n\n"},
-};
 
 class e2e_fault_signal : public e2e_test, public ::testing::WithParamInterface<signal_case> {};
 
@@ -150,7 +128,7 @@ TEST_P(e2e_fault_signal, during_the_wait_ends_at_once_with_its_report) {
   EXPECT_FALSE(is_viewable(session(), window)) << "the window outlived the program";
 }
 
-INSTANTIATE_TEST_SUITE_P(signals, e2e_fault_signal, ::testing::ValuesIn(fault_signals),
+INSTANTIATE_TEST_SUITE_P(signals, e2e_fault_signal, ::testing::ValuesIn(immediate_fault_signals()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -14,39 +14,19 @@
 #include <tuple>
 
 #include "e2e_test.hpp"
+#include "signal_reports.hpp"
 #include "x_connection_cutter.hpp"
 #include "x_window.hpp"
 
 namespace sigdots::e2e {
 namespace {
 
+using test_support::every_fault_signal;
+using test_support::signal_case;
+
 // fixtures/full_table: every index 0 to 10000 named, their values spread over
 // all rows, so the dots take the screen lock 10001 times and mark many rows.
 constexpr const char* full_table_case = "full_table";
-
-struct signal_case {
-  const char* name;
-  int signal_number;
-  int exit_code;
-  const char* report;
-};
-
-// Names the case in test listings rather than dumping its bytes.
-void PrintTo(const signal_case& test_case, std::ostream* out) { *out << test_case.name; }
-
-const signal_case every_fault_signal[] = {
-    {"sigint", SIGINT, 9, "\nAborting due to runtime error 9 (\"interrupted\" signal)\n\n"},
-    {"sigill", SIGILL, 10,
-     "\nAborting due to runtime error 10 (\"illegal instruction\" signal)\n\n"},
-    {"sigfpe", SIGFPE, 11,
-     "\nAborting due to runtime error 11 (\"floating point error\" signal)\n\n"},
-    {"sigsegv", SIGSEGV, 12,
-     "\nAborting due to runtime error 12 (\"segmentation violation\" signal)\n\n"},
-    {"sigterm", SIGTERM, 13,
-     "\nAborting due to runtime error 13 (\"termination request\" signal)\n\n"},
-    {"sigabrt", SIGABRT, 14,
-     "\nAborting due to runtime error 14 (\"abnormal termination\" signal)\n\n"},
-};
 
 // After the window has appeared: the drawing begins about when the test sees
 // it, and the last dots are drawn a few milliseconds later.
