@@ -7,8 +7,10 @@
 # Then the peak resident memory of such a run on the typical 10001-line file
 # (about 170 KB) and on a 1 GB file.
 #
-# Files: 100 MB of typical lines, and ten copies of it (1 GB), written under
-# TMPDIR (default /tmp) and removed at the end. mawk, which takes some
+# Files: 100 MB and 1 GB of typical lines, written under TMPDIR (default
+# /tmp) by the same generator and removed at the end. How a file was written
+# counts: the page cache keeps a file written in large pieces (cp, cat) in
+# larger blocks, which wc -l reads much faster than the generator's file. mawk, which takes some
 # seconds per run on the 1 GB file, runs at most three times there. Exits
 # non-zero when sigdots takes more than 15 times wc -l on either file, or
 # when the two peaks differ by more than 64 KiB.
@@ -25,7 +27,7 @@ limit_ratio=15
 limit_memory_kib=64
 typical_lines=10001
 large_bytes=100000000
-copies=10
+huge_bytes=1000000000
 slow_runs=3
 
 if [ ! -x "$program" ]; then
@@ -40,7 +42,7 @@ mkdir "$work/typical" "$work/100MB" "$work/1GB"
 echo "compare_load.sh: writing the sample files in $work"
 write_sample_lines "$typical_lines" "$work/typical/sigdots.txt"
 write_sample_bytes "$large_bytes" "$work/100MB/sigdots.txt"
-write_copies "$copies" "$work/100MB/sigdots.txt" "$work/1GB/sigdots.txt"
+write_sample_bytes "$huge_bytes" "$work/1GB/sigdots.txt"
 
 # Each tool runs in the file's folder, so that sigdots finds its file there.
 # No display: the window step fails.
@@ -104,6 +106,8 @@ echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 # Peak resident memory in KiB, the median of five runs. Address space
 # randomisation moves the libraries and the heap from run to run, which
 # alone changes the peak by some hundred KiB; setarch -R turns it off.
+# The kernel counts a process's resident pages in batches, so single runs
+# differ in steps of 64 KiB; the runs are printed too.
 peak_kib() {
   local i
   for i in 1 2 3 4 5; do
@@ -111,7 +115,9 @@ peak_kib() {
       /usr/bin/time -f %M -o "$work/peak" setarch -R "$program" 2>/dev/null || true
     # The last line; a line about the exit code comes before it.
     tail -n 1 "$work/peak"
-  done | median
+  done >"$work/peaks"
+  echo "peak RSS runs (KiB) in $(basename "$1"): $(tr '\n' ' ' <"$work/peaks")" >&2
+  median <"$work/peaks"
 }
 typical_kib=$(peak_kib "$work/typical")
 large_kib=$(peak_kib "$work/1GB")

@@ -26,13 +26,6 @@ write_sample_bytes() {
   }' >"$2"
 }
 
-# write_copies COUNT SOURCE FILE: COUNT copies of SOURCE one after another,
-# a large file in a fraction of the time that writing its lines takes.
-write_copies() {
-  local i
-  for ((i = 0; i < $1; i++)); do cat "$2"; done >"$3"
-}
-
 # bench_work_directory: a new directory for the files under TMPDIR (/tmp
 # when unset), removed by the caller. Where it lies changes the figures:
 # wc -l reads a file cached for a disk file system much faster than one in

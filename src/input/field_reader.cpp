@@ -135,41 +135,6 @@ error_number field_reader::open(std::string_view path) {
 }
 
 const collected_field& field_reader::read_field() {
-  if (!slot_full_ && read_short_field()) return field_;
-  return read_field_by_rules();
-}
-
-bool field_reader::read_short_field() {
-  const std::span<const unsigned char> buffered = source_.buffered();
-  if (buffered.size() < short_field_bytes) return false;
-  const plain_run first = plain_run_of(load_word(buffered.data()), word_bytes);
-  int length = first.length;
-  bool floating = first.floating;
-  if (length == word_bytes) {
-    const plain_run second = plain_run_of(load_word(buffered.data() + word_bytes), word_bytes);
-    if (second.length == word_bytes) return false;
-    length += second.length;
-    floating = floating || second.floating;
-  }
-  const auto end = static_cast<std::size_t>(length);
-  std::size_t consumed = 0;
-  if (buffered[end] == ',' || buffered[end] == line_feed) {
-    consumed = end + 1;
-  } else if (buffered[end] == carriage_return && end + 1 < buffered.size() &&
-             buffered[end + 1] == line_feed) {
-    consumed = end + 2;
-  } else {
-    return false;
-  }
-  std::memcpy(field_.text.data(), buffered.data(), short_field_bytes);
-  field_.text[end] = '\0';
-  field_.count = length;
-  field_.floating_mark = floating;
-  source_.skip(static_cast<int>(consumed));
-  return true;
-}
-
-const collected_field& field_reader::read_field_by_rules() {
   collected_field& field = field_;
   field.count = 0;
   field.floating_mark = false;

@@ -7,9 +7,8 @@
 // end of a field waits in the push-back slot and begins the next one.
 //
 // Most fields are short decimal numbers, which are converted where they lie
-// in the text buffer. Other short fields are taken whole from it with a few
-// word operations; any other field goes through the rules one character at
-// a time, its plain runs still taken a word at a time.
+// in the text buffer; any other field goes through the rules one character
+// at a time, its plain runs taken a word at a time.
 
 #include <bit>
 #include <cstdint>
@@ -17,7 +16,6 @@
 #include <string_view>
 
 #include "app/error_context.hpp"
-#include "input/byte_word.hpp"
 #include "input/number_conversion.hpp"
 #include "input/text_source.hpp"
 
@@ -29,16 +27,16 @@ inline constexpr int float_sign_bit = 31;
 // The decimals that the reader converts where they lie: fifteen digits at
 // most stay below 2^53, where the conversion is exact, and so does a power
 // of ten up to 10^22 (largest_exact_power_of_ten).
-inline constexpr int in_place_integer_digits = 8;
-inline constexpr int in_place_fraction_digits = 7;
+inline constexpr int in_place_digits = 15;
 inline constexpr int in_place_exponent_digits = 3;
-static_assert(in_place_integer_digits + in_place_fraction_digits <= 15);
+static_assert([] {
+  std::uint64_t beyond_the_digits = 1;
+  for (int i = 0; i < in_place_digits; ++i) beyond_the_digits *= 10;
+  return beyond_the_digits <= largest_exact_integer;
+}());
 
 // Setting it folds an upper case letter onto its lower case.
 inline constexpr unsigned char lower_case_bit = 0x20;
-
-// The longest short field and the byte after it.
-inline constexpr int short_field_bytes = 2 * word_bytes;
 
 class field_reader {
  public:
@@ -54,8 +52,8 @@ class field_reader {
     return field_value(read_field());
   }
 
-  // Collects the next field; an empty field at the end of the text. The
-  // field stays valid until the next call.
+  // Collects the next field by the rules; an empty field at the end of the
+  // text. The field stays valid until the next call.
   const collected_field& read_field();
 
   // True when no character is left to read: nothing waits in the push-back
@@ -63,19 +61,13 @@ class field_reader {
   bool at_end() { return !slot_full_ && source_.exhausted(); }
 
  private:
-  // A short field whole, without the rules character by character: a plain
-  // run shorter than two words, ended by a comma, an LF or a CR LF pair in
-  // the buffer, which the field takes with it. It gives the same field as
-  // the rules; for anything else it returns false and consumes nothing.
-  bool read_short_field();
-  // The commonest number without collecting it: a minus or none, up to
-  // eight digits, then a point and up to seven more or none, then an
-  // exponent (e, E, d or D, a sign or none, one to three digits) or none,
-  // ended by a comma, an LF or a CR LF pair, which it takes with it.
-  // Converted where it lies in the buffer, it gives field_value's value of
-  // the field; for anything else it returns false and consumes nothing.
+  // The commonest number without collecting it: a minus or none, digits,
+  // then a point and more digits or none, fifteen digits in all at most,
+  // then an exponent (e, E, d or D, a sign or none, one to three digits)
+  // or none, ended by a comma, an LF or a CR LF pair, which it takes with
+  // it. Converted where it lies in the buffer, it gives field_value's value
+  // of the field; for anything else it returns false and consumes nothing.
   bool read_decimal_in_place(float& value);
-  const collected_field& read_field_by_rules();
 
   text_source source_;
   collected_field field_;
@@ -89,10 +81,10 @@ class field_reader {
 // fields, and a call would cost a good part of its time.
 [[gnu::always_inline]] inline bool field_reader::read_decimal_in_place(float& value) {
   const std::span<const unsigned char> buffered = source_.buffered();
-  // The longest such number and its CR LF; nearer the end of the buffer
-  // the rules take over.
-  constexpr std::size_t room_bytes =
-      1 + in_place_integer_digits + 1 + in_place_fraction_digits + 2 + in_place_exponent_digits + 2;
+  // The longest such number and its CR LF: a minus, the digits, a point,
+  // an exponent letter and sign, the exponent's digits, CR and LF. Nearer
+  // the end of the buffer the rules take over.
+  constexpr std::size_t room_bytes = 1 + in_place_digits + 1 + 2 + in_place_exponent_digits + 2;
   if (buffered.size() < room_bytes) return false;
   const unsigned char* const start = buffered.data();
   const bool negative = start[0] == '-';
@@ -102,7 +94,7 @@ class field_reader {
   // A digit left after the longest run is neither a point, an exponent nor
   // an ending, so the checks below refuse the longer number.
   unsigned digit = 0;
-  for (const unsigned char* const limit = p + in_place_integer_digits;
+  for (const unsigned char* const limit = p + in_place_digits;
        p != limit && (digit = *p - unsigned{'0'}) < 10; ++p) {
     digits = digits * 10 + digit;
   }
@@ -110,7 +102,7 @@ class field_reader {
   int fraction_digits = 0;
   if (point) {
     const unsigned char* const fraction_start = ++p;
-    for (const unsigned char* const limit = p + in_place_fraction_digits;
+    for (const unsigned char* const limit = p + (in_place_digits - (p - 1 - integer_start));
          p != limit && (digit = *p - unsigned{'0'}) < 10; ++p) {
       digits = digits * 10 + digit;
     }
@@ -155,9 +147,9 @@ class field_reader {
     value = std::bit_cast<float>(std::bit_cast<std::uint32_t>(magnitude) ^
                                  (static_cast<std::uint32_t>(negative) << float_sign_bit));
   } else {
-    // The 32-bit integer conversion: the minus applies to the integer, so
-    // -0 is 0.
-    const auto integer = static_cast<std::int32_t>(digits);
+    // The integer conversion, with 32 or 64 bits alike for fifteen digits.
+    // The minus applies to the integer, so -0 is 0.
+    const auto integer = static_cast<std::int64_t>(digits);
     value = static_cast<float>(negative ? -integer : integer);
   }
   source_.skip(static_cast<int>(p - start) + ending_bytes);

@@ -225,10 +225,10 @@ void expect_same_values(const std::string& bytes) {
   reader.close();
 }
 
-// Numbers around the limits of the in-place conversion (a minus, up to
-// eight digits, a point, up to seven digits, an exponent of up to three
-// digits within 10^±22), each with an ending that it may or may not take,
-// and now and then a character that makes it another kind of field.
+// Numbers around the limits of the in-place conversion (a minus, fifteen
+// digits around a point, an exponent of up to three digits within 10^±22),
+// each with an ending that it may or may not take, and now and then a
+// character that makes it another kind of field.
 std::string random_numbers(std::mt19937& random, std::size_t size) {
   static constexpr std::string_view endings[] = {",", ",",  "\n",  "\n",     "\r\n", "\r",
                                                  " ", ", ", "\t,", "\r\r\n", ""};
@@ -299,7 +299,8 @@ TEST_F(field_reader_against_rules, a_number_that_ends_the_text_ends_there) {
     earlier_piece.back() = ',';
     for (const std::string_view last :
          {"1", "12", "-3", "123", "-1.5", "1234567", "12345678", "2.5\r", "7\r", "-.25",
-          "1.2345678", "12345678.1234567\r", "-12345678.1234567\r"}) {
+          "1.2345678", "12345678.1234567\r", "-12345678.1234567\r", "123456789012345\r",
+          "1234567.12345678e-005\r", "-1234567.12345678e-005\r"}) {
       SCOPED_TRACE(printable(std::string(pattern) + " then " + std::string(last)));
       expect_same_values(earlier_piece + std::string(last));
       if (HasFatalFailure()) return;
