@@ -34,7 +34,7 @@ if [ ! -x "$program" ]; then
   echo "compare_load.sh: $program is missing; build it first" >&2
   exit 2
 fi
-install_missing mawk time util-linux
+scripts/install-deps.sh run mawk time util-linux
 
 work=$(bench_work_directory)
 trap 'rm -rf "$work"' EXIT
@@ -44,22 +44,26 @@ write_sample_lines "$typical_lines" "$work/typical/sigdots.txt"
 write_sample_bytes "$large_bytes" "$work/100MB/sigdots.txt"
 write_sample_bytes "$huge_bytes" "$work/1GB/sigdots.txt"
 
-# Each tool runs in the file's folder, so that sigdots finds its file there.
-# No display: the window step fails.
-run_sigdots() { env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -C "$1" "$program"; }
-run_wc() { env -C "$1" wc -l sigdots.txt; }
-run_mawk() { env -C "$1" mawk -F, '{ value[$1 + 0] = $4 + 0 } END { print NR }' sigdots.txt; }
+# run_tool TOOL FOLDER: each tool runs in the file's folder, so that sigdots
+# finds its file there. No display: the window step fails. mawk reads every
+# line's fields as numbers, as sigdots does.
 tools=(wc mawk sigdots)
-label_wc="wc -l"
-label_mawk="mawk"
-label_sigdots="sigdots"
+# shellcheck disable=SC2016  # the $ are mawk's fields
+run_tool() {
+  case $1 in
+    wc) env -C "$2" wc -l sigdots.txt ;;
+    mawk) env -C "$2" mawk -F, '{ value[$1 + 0] = $4 + 0 } END { print NR }' sigdots.txt ;;
+    sigdots) env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -C "$2" "$program" ;;
+  esac
+}
+label() { if [ "$1" = wc ]; then echo "wc -l"; else echo "$1"; fi; }
 
 # Wall time of one run in milliseconds. sigdots must end at the window step
 # with its report; anything else means it did not load the file.
 time_run() {
   local tool=$1 folder=$2 start end status=0
   start=$EPOCHREALTIME
-  "run_$tool" "$folder" >/dev/null 2>"$work/stderr" || status=$?
+  run_tool "$tool" "$folder" >/dev/null 2>"$work/stderr" || status=$?
   end=$EPOCHREALTIME
   if [ "$tool" = sigdots ] && { [ "$status" -ne 1 ] || ! grep -q 'at line 16 of' "$work/stderr"; }; then
     echo "compare_load.sh: sigdots ended with $status, not at the window step:" >&2
@@ -88,9 +92,8 @@ for name in 100MB 1GB; do
   done
   wc_ms=$(median <"$work/times_wc")
   for tool in "${tools[@]}"; do
-    label=label_$tool
     ms=$(median <"$work/times_$tool")
-    mawk -v file="$name" -v tool="${!label}" -v ms="$ms" -v wc="$wc_ms" -v lines="$lines" 'BEGIN {
+    mawk -v file="$name" -v tool="$(label "$tool")" -v ms="$ms" -v wc="$wc_ms" -v lines="$lines" 'BEGIN {
       printf "%-7s %-12s %12.1f %10.1f %12.1f\n", file, tool, ms, ms / wc, ms * 1e6 / lines
     }'
   done
@@ -109,8 +112,8 @@ echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 # The kernel counts a process's resident pages in batches, so single runs
 # differ in steps of 64 KiB; the runs are printed too.
 peak_kib() {
-  local i
-  for i in 1 2 3 4 5; do
+  local run
+  for run in 1 2 3 4 5; do
     env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -C "$1" \
       /usr/bin/time -f %M -o "$work/peak" setarch -R "$program" 2>/dev/null || true
     # The last line; a line about the exit code comes before it.

@@ -30,44 +30,13 @@ for file in "$program" "$timer"; do
     exit 2
   fi
 done
-install_missing gnuplot-nox xvfb openbox mawk
+scripts/install-deps.sh run gnuplot-nox xvfb openbox mawk
 
-work=$(bench_work_directory)
-pids=()
-cleanup() {
-  # Newest first: the window manager, then the server.
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    wait "${pids[i]}" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Waits up to ten seconds for a command to succeed.
-wait_for() {
-  for _ in $(seq 100); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  echo "first_picture.sh: gave up waiting for: $*" >&2
-  return 1
-}
-
+# shellcheck source=scripts/x-desktop.sh
+. scripts/x-desktop.sh
+start_x_desktop "$(bench_work_directory)"
+work=$x_desktop_work
 write_sample_lines "$typical_lines" "$work/sigdots.txt"
-
-# The server picks a free display number and writes it once it accepts
-# clients; openbox runs its --startup command once it manages the screen.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
-  2>"$work/xvfb.log" &
-pids+=($!)
-wait_for test -s "$work/display"
-DISPLAY=":$(tr -d '\n' <"$work/display")"
-export DISPLAY
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
-openbox --sm-disable --startup "touch $work/openbox-ready" >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for test -e "$work/openbox-ready"
 
 # The window's title is the program's file name up to its last full stop.
 title=$(basename "$program")

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sample files for the benchmark scripts, sourced by them.
 #
 # Every line is a typical group: the index, counting through 0 to 10000 and
@@ -32,22 +33,6 @@ write_sample_bytes() {
 # tmpfs (/dev/shm), while sigdots reads both alike.
 bench_work_directory() {
   mktemp -d "${TMPDIR:-/tmp}/sigdots-bench-XXXXXX"
-}
-
-# install_missing PACKAGE...: the Debian packages that are not installed yet,
-# through sudo when not root.
-install_missing() {
-  local package missing=() as_root=()
-  for package in "$@"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-      missing+=("$package")
-    fi
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 # median: the median of the numbers on standard input, one per line.
