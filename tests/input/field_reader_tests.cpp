@@ -173,27 +173,37 @@ class field_reader_against_rules : public testing::Test {
   scratch_directory directory_;
 };
 
-TEST_F(field_reader_against_rules, cuts_the_same_fields_from_short_texts) {
-  std::mt19937 random(7);
-  std::uniform_int_distribution<std::size_t> size(0, 120);
-  for (int round = 0; round < 3000; ++round) {
-    const std::string text = random_text(random, size(random));
-    SCOPED_TRACE(printable(text));
-    expect_same_fields(text);
-    if (HasFatalFailure()) return;
+struct random_texts {
+  unsigned seed;
+  std::size_t shortest;
+  std::size_t longest;
+  int rounds;
+};
+
+// A failing text up to this long is shown whole; a longer one by its round.
+constexpr std::size_t shown_text_limit = 200;
+
+// Runs `check` on `texts.rounds` texts that `make` draws, stopping at the
+// first fatal failure.
+template <class make_text, class check_text>
+void check_random_texts(const random_texts& texts, make_text make, check_text check) {
+  std::mt19937 random(texts.seed);
+  std::uniform_int_distribution<std::size_t> size(texts.shortest, texts.longest);
+  for (int round = 0; round < texts.rounds; ++round) {
+    const std::string text = make(random, size(random));
+    SCOPED_TRACE(texts.longest <= shown_text_limit ? printable(text) : std::to_string(round));
+    check(text);
+    if (testing::Test::HasFatalFailure()) return;
   }
+}
+
+TEST_F(field_reader_against_rules, cuts_the_same_fields_from_short_texts) {
+  check_random_texts({7, 0, 120, 3000}, random_text, expect_same_fields);
 }
 
 // Long texts cross several buffer refills at every kind of position.
 TEST_F(field_reader_against_rules, cuts_the_same_fields_across_buffer_refills) {
-  std::mt19937 random(11);
-  std::uniform_int_distribution<std::size_t> size(8192, 40000);
-  for (int round = 0; round < 40; ++round) {
-    const std::string text = random_text(random, size(random));
-    SCOPED_TRACE(round);
-    expect_same_fields(text);
-    if (HasFatalFailure()) return;
-  }
+  check_random_texts({11, 8192, 40000, 40}, random_text, expect_same_fields);
 }
 
 // The value of every field as the program reads it, against field_value of
@@ -266,27 +276,13 @@ std::string random_numbers(std::mt19937& random, std::size_t size) {
 }
 
 TEST_F(field_reader_against_rules, converts_numbers_in_place_as_the_rules_do) {
-  std::mt19937 random(17);
-  std::uniform_int_distribution<std::size_t> size(0, 200);
-  for (int round = 0; round < 2000; ++round) {
-    const std::string text = random_numbers(random, size(random));
-    SCOPED_TRACE(printable(text));
-    expect_same_values(text);
-    if (HasFatalFailure()) return;
-  }
+  check_random_texts({17, 0, 200, 2000}, random_numbers, expect_same_values);
 }
 
 // Near the end of the buffer the rules take over, and a number may lie
 // across a refill.
 TEST_F(field_reader_against_rules, converts_numbers_in_place_across_buffer_refills) {
-  std::mt19937 random(19);
-  std::uniform_int_distribution<std::size_t> size(8192, 40000);
-  for (int round = 0; round < 40; ++round) {
-    const std::string text = random_numbers(random, size(random));
-    SCOPED_TRACE(round);
-    expect_same_values(text);
-    if (HasFatalFailure()) return;
-  }
+  check_random_texts({19, 8192, 40000, 40}, random_numbers, expect_same_values);
 }
 
 // A number that ends the text in the last piece read: the buffer beyond it
@@ -311,26 +307,16 @@ TEST_F(field_reader_against_rules, a_number_that_ends_the_text_ends_there) {
 // The values of any other text: whatever the in-place conversion refuses
 // ends up with the rules, unchanged.
 TEST_F(field_reader_against_rules, reads_the_same_values_from_any_text) {
-  std::mt19937 random(23);
-  std::uniform_int_distribution<std::size_t> size(0, 20000);
-  for (int round = 0; round < 60; ++round) {
-    const std::string text = random_text(random, size(random));
-    SCOPED_TRACE(round);
-    expect_same_values(text);
-    if (HasFatalFailure()) return;
-  }
+  check_random_texts({23, 0, 20000, 60}, random_text, expect_same_values);
 }
 
 TEST_F(field_reader_against_rules, cuts_the_same_fields_around_a_text_end_byte) {
-  std::mt19937 random(13);
-  std::uniform_int_distribution<std::size_t> size(0, 9000);
-  for (int round = 0; round < 40; ++round) {
-    std::string text = random_text(random, size(random));
+  const auto with_text_end_byte = [](std::mt19937& random, std::size_t size) {
+    std::string text = random_text(random, size);
     text.insert(text.size() / 2, "\x1A");
-    SCOPED_TRACE(round);
-    expect_same_fields(text);
-    if (HasFatalFailure()) return;
-  }
+    return text;
+  };
+  check_random_texts({13, 0, 9000, 40}, with_text_end_byte, expect_same_fields);
 }
 
 }  // namespace
