@@ -1,10 +1,17 @@
 // The time from the start of a process to the complete picture in its
 // window. Starts the program in a folder on the current X display, reads
-// its window's pixels back as fast as the server returns them, and prints
-// two times in milliseconds from the start: to the first capture of the
-// window, and to the first capture of the final picture, the one that then
-// stays unchanged for the settle time. Then it ends the program (its
+// its window's pixels back whenever the server reports that they changed,
+// and prints two times in milliseconds from the start: to the first capture
+// of the window, and to the first capture of the final picture, the one that
+// then stays unchanged for the settle time. Then it ends the program (its
 // standard error is dropped, and with it the report of that end).
+//
+// The timer waits on the server's events rather than asking it in a loop:
+// the server is the program's too, and every request of the timer's delays
+// the program's own. It learns of new top-level windows from the root
+// window, of their showing from the windows themselves, and of every change
+// to the picture from the DAMAGE extension, and reads the pixels through
+// MIT-SHM.
 //
 // Usage: first_picture_timer PROGRAM FOLDER TITLE [SETTLE_MS]
 // Exit code 0 with the two times on standard output, 1 with a message on
@@ -12,8 +19,13 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xdamage.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,9 +34,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -34,12 +46,11 @@ using clock_type = std::chrono::steady_clock;
 constexpr int window_width = 640;
 constexpr int window_height = 480;
 constexpr int default_settle_ms = 1000;
-constexpr std::chrono::microseconds poll_pause{500};
 // Gives up when no picture has settled by then.
 constexpr std::chrono::seconds give_up_after{20};
 
-// The window may be unmapped or gone between two requests; the next poll
-// finds out, so such errors are not fatal here.
+// A window may be gone between its event and the timer's request about it;
+// the next event tells, so such errors are not fatal here.
 int ignore_error(Display* /*display*/, XErrorEvent* /*event*/) { return 0; }
 
 bool has_title(Display* display, Window window, std::string_view title) {
@@ -50,43 +61,158 @@ bool has_title(Display* display, Window window, std::string_view title) {
   return same;
 }
 
-// The viewable window of the plot's size with that title, searched below
-// `parent` (a window manager puts it into a frame of its own); None when
-// there is none yet.
-Window find_window(Display* display, Window parent, std::string_view title) {
-  Window root = None;
-  Window parent_of_parent = None;
-  Window* children = nullptr;
-  unsigned count = 0;
-  if (XQueryTree(display, parent, &root, &parent_of_parent, &children, &count) == 0) return None;
-  Window found = None;
-  for (unsigned i = 0; i < count && found == None; ++i) {
-    XWindowAttributes attributes{};
-    if (has_title(display, children[i], title) &&
-        XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-        attributes.map_state == IsViewable && attributes.width == window_width &&
-        attributes.height == window_height) {
-      found = children[i];
-    } else {
-      found = find_window(display, children[i], title);
-    }
-  }
-  if (children != nullptr) XFree(children);
-  return found;
+bool is_shown_plot(Display* display, Window window, std::string_view title) {
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(display, window, &attributes) != 0 &&
+         attributes.map_state == IsViewable && attributes.width == window_width &&
+         attributes.height == window_height && has_title(display, window, title);
 }
 
-// The window's pixels, empty when they could not be read.
-std::vector<char> capture(Display* display, Window window) {
-  XImage* image = XGetImage(display, window, 0, 0, window_width, window_height, AllPlanes, ZPixmap);
-  if (image == nullptr) return {};
-  const auto size = static_cast<std::size_t>(image->bytes_per_line) * window_height;
-  std::vector<char> pixels(image->data, image->data + size);
-  XDestroyImage(image);
-  return pixels;
-}
+// The window's pixels, read through shared memory: the server copies them
+// there in a fraction of the time it takes to send them over the connection,
+// which both the timer's figure and the program waiting behind it would
+// otherwise carry.
+class window_capture {
+ public:
+  window_capture(Display* display, Window window) : display_(display), window_(window) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0) return;
+    image_ = XShmCreateImage(display, attributes.visual, attributes.depth, ZPixmap, nullptr,
+                             &segment_, window_width, window_height);
+    if (image_ == nullptr) return;
+    const auto size = static_cast<std::size_t>(image_->bytes_per_line) * window_height;
+    segment_.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (segment_.shmid < 0) return;
+    segment_.shmaddr = image_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
+    // Removed now, the segment goes when both sides have let it go.
+    shmctl(segment_.shmid, IPC_RMID, nullptr);
+    if (segment_.shmaddr == reinterpret_cast<char*>(-1)) return;
+    attached_ = XShmAttach(display, &segment_) != 0;
+  }
+  ~window_capture() {
+    if (attached_) XShmDetach(display_, &segment_);
+    if (segment_.shmaddr != nullptr && segment_.shmaddr != reinterpret_cast<char*>(-1)) {
+      shmdt(segment_.shmaddr);
+    }
+    if (image_ != nullptr) {
+      image_->data = nullptr;
+      XDestroyImage(image_);
+    }
+  }
+  window_capture(const window_capture&) = delete;
+  window_capture& operator=(const window_capture&) = delete;
+
+  // The window's pixels, empty when they could not be read.
+  std::vector<char> pixels() {
+    if (!attached_ || XShmGetImage(display_, window_, image_, 0, 0, AllPlanes) == 0) return {};
+    const auto size = static_cast<std::size_t>(image_->bytes_per_line) * window_height;
+    return {image_->data, image_->data + size};
+  }
+
+ private:
+  Display* display_;
+  Window window_;
+  XImage* image_ = nullptr;
+  XShmSegmentInfo segment_{};
+  bool attached_ = false;
+};
 
 double milliseconds_between(clock_type::time_point from, clock_type::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The captures of one window from its showing on.
+class picture_watch {
+ public:
+  picture_watch(Display* display, clock_type::time_point start)
+      : display_(display), start_(start) {}
+
+  // Watches a new top-level window until it shows, when it is the plot.
+  void follow(Window window, std::string_view title) {
+    if (window_ != None) return;
+    XSelectInput(display_, window, StructureNotifyMask);
+    // It may have shown before the timer listened.
+    if (is_shown_plot(display_, window, title)) watch(window);
+  }
+  void shown(Window window, std::string_view title) {
+    if (window_ == None && is_shown_plot(display_, window, title)) watch(window);
+  }
+  void changed() {
+    XDamageSubtract(display_, damage_, None, None);
+    take_capture();
+  }
+  bool settled(clock_type::time_point now, std::chrono::milliseconds settle) const {
+    return !latest_.empty() && now - latest_seen_ >= settle;
+  }
+  bool shows_picture() const {
+    // A window of one colour shows no picture yet, however long it stays.
+    return !latest_.empty() && std::adjacent_find(latest_.begin(), latest_.end(),
+                                                  std::not_equal_to<>()) != latest_.end();
+  }
+  double window_ms() const { return milliseconds_between(start_, first_seen_); }
+  double picture_ms() const { return milliseconds_between(start_, latest_seen_); }
+
+ private:
+  void watch(Window window) {
+    window_ = window;
+    damage_ = XDamageCreate(display_, window, XDamageReportNonEmpty);
+    capture_ = std::make_unique<window_capture>(display_, window);
+    take_capture();
+  }
+  void take_capture() {
+    std::vector<char> pixels = capture_->pixels();
+    const clock_type::time_point now = clock_type::now();
+    if (pixels.empty() || pixels == latest_) return;
+    if (latest_.empty()) first_seen_ = now;
+    latest_ = std::move(pixels);
+    latest_seen_ = now;
+  }
+
+  Display* display_;
+  clock_type::time_point start_;
+  Window window_ = None;
+  Damage damage_ = None;
+  std::unique_ptr<window_capture> capture_;
+  std::vector<char> latest_;
+  clock_type::time_point first_seen_{};
+  clock_type::time_point latest_seen_{};
+};
+
+// Handles everything the server has sent so far.
+void handle_events(Display* display, int damage_event_base, picture_watch& watch,
+                   std::string_view title) {
+  while (XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == CreateNotify) {
+      watch.follow(event.xcreatewindow.window, title);
+    } else if (event.type == MapNotify) {
+      watch.shown(event.xmap.window, title);
+    } else if (event.type == damage_event_base + XDamageNotify) {
+      watch.changed();
+    }
+  }
+}
+
+// Follows the program's windows until the picture has settled; prints the
+// two times and gives the exit code.
+int time_picture(Display* display, int damage_event_base, clock_type::time_point start,
+                 std::string_view title, std::chrono::milliseconds settle) {
+  picture_watch watch(display, start);
+  clock_type::time_point now = start;
+  while (!watch.settled(now, settle) && now - start < give_up_after) {
+    handle_events(display, damage_event_base, watch, title);
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    poll(&connection, 1, 10);
+    now = clock_type::now();
+  }
+  if (!watch.shows_picture() || now - start >= give_up_after) {
+    std::fprintf(stderr, "first_picture_timer: no settled picture in a window titled %.*s\n",
+                 static_cast<int>(title.size()), title.data());
+    return 1;
+  }
+  std::printf("%.1f %.1f\n", watch.window_ms(), watch.picture_ms());
+  return 0;
 }
 
 }  // namespace
@@ -102,11 +228,18 @@ int main(int argc, char** argv) {
   const std::chrono::milliseconds settle{argc == 5 ? std::atoi(argv[4]) : default_settle_ms};
 
   Display* const display = XOpenDisplay(nullptr);
-  if (display == nullptr) {
-    std::fprintf(stderr, "first_picture_timer: no X display\n");
+  int damage_event_base = 0;
+  int damage_error_base = 0;
+  if (display == nullptr ||
+      XDamageQueryExtension(display, &damage_event_base, &damage_error_base) == False ||
+      XShmQueryExtension(display) == False) {
+    std::fprintf(stderr,
+                 "first_picture_timer: no X display with the DAMAGE and MIT-SHM extensions\n");
     return 1;
   }
   XSetErrorHandler(ignore_error);
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, False);
 
   const clock_type::time_point start = clock_type::now();
   const pid_t child = fork();
@@ -121,48 +254,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  Window window = None;
-  std::vector<char> latest;
-  clock_type::time_point first_seen{};
-  clock_type::time_point latest_seen{};
-  clock_type::time_point now = start;
-  for (; now - start < give_up_after; now = clock_type::now()) {
-    // The server is the program's too: a pause between requests keeps it
-    // from serving the timer alone.
-    std::this_thread::sleep_for(poll_pause);
-    if (window == None) {
-      window = find_window(display, DefaultRootWindow(display), title);
-      if (window == None) continue;
-    }
-    std::vector<char> pixels = capture(display, window);
-    now = clock_type::now();
-    if (pixels.empty()) {
-      // Unmapped again, or gone: look for it anew.
-      window = None;
-      latest.clear();
-      continue;
-    }
-    if (latest.empty() && first_seen == clock_type::time_point{}) first_seen = now;
-    if (pixels != latest) {
-      latest = std::move(pixels);
-      latest_seen = now;
-    } else if (now - latest_seen >= settle) {
-      break;
-    }
-  }
-
+  const int result = time_picture(display, damage_event_base, start, title, settle);
   kill(child, SIGTERM);
   waitpid(child, nullptr, 0);
   XCloseDisplay(display);
-  // A window of one colour shows no picture yet, however long it stays.
-  const bool uniform =
-      std::adjacent_find(latest.begin(), latest.end(), std::not_equal_to<>()) == latest.end();
-  if (uniform || now - start >= give_up_after) {
-    std::fprintf(stderr, "first_picture_timer: no settled picture in a window titled %.*s\n",
-                 static_cast<int>(title.size()), title.data());
-    return 1;
-  }
-  std::printf("%.1f %.1f\n", milliseconds_between(start, first_seen),
-              milliseconds_between(start, latest_seen));
-  return 0;
+  return result;
 }

@@ -12,7 +12,7 @@ mode=${1:-test}
 packages=(g++ cmake make pkg-config libsdl2-dev "$@")
 [ "$mode" = run ] || packages+=(
   libgtest-dev libbenchmark-dev
-  xvfb openbox libx11-dev libxtst-dev
+  xvfb openbox libx11-dev libxtst-dev libxdamage-dev
   clang-format clang-tidy cppcheck
   mandoc groff-base dpkg-dev
   clang libclang-rt-14-dev valgrind xdotool

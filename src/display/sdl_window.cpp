@@ -127,9 +127,14 @@ class sdl_display {
   sdl_display(const sdl_display&) = delete;
   sdl_display& operator=(const sdl_display&) = delete;
 
-  // False when no display could be had; close releases whatever was set up
-  // on the way.
-  bool open(plot_screen& screen, const std::string& title, bool full_screen);
+  // Everything that decides whether the display can be had, the window
+  // still hidden; close releases whatever was set up on the way.
+  bool set_up(plot_screen& screen, const std::string& title, bool full_screen);
+  // Once the open has its answer: the main thread draws meanwhile, so the
+  // picture is ready by the time the window manager has put the window up.
+  void show();
+  // What the opening leaves until the first picture is out.
+  void finish_opening();
   void close();
 
   // One presentation pass; the caller holds screen.lock. Tells whether the
@@ -178,14 +183,14 @@ class sdl_display {
   bool screen_saver_was_enabled_ = false;
 };
 
-bool sdl_display::open(plot_screen& screen, const std::string& title, bool full_screen) {
+bool sdl_display::set_up(plot_screen& screen, const std::string& title, bool full_screen) {
   // After a loss of the X connection in an earlier attempt SDL must not be
   // entered again, and the display would be gone for a second attempt too.
   if (x_connection_lost() || !start_video()) return false;
   // Not resizable: SDL gives the window manager 640x480 as both its smallest
   // and its largest size, and lifts that limit itself for full screen. A
   // resizable window with the same limits looks the same to the window
-  // manager, but stays held to 640x480 in full screen. Shown once set up.
+  // manager, but stays held to 640x480 in full screen.
   window_ =
       SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width,
                        screen_height, SDL_WINDOW_HIDDEN | mode_flags(full_screen));
@@ -202,25 +207,29 @@ bool sdl_display::open(plot_screen& screen, const std::string& title, bool full_
     // The X server keeps no content for a window: whatever it shows of it
     // before the first picture arrives, or of a part uncovered or added by
     // a size change before it is painted again, is the window's background.
-    // SDL sets none, and then the desktop behind shows through.
+    // SDL sets none, and then the desktop behind shows through. Black is
+    // also the cleared picture, so the first pass is the first drawing the
+    // window needs.
     XSetWindowBackground(x_display, window_system.info.x11.window,
                          BlackPixel(x_display, DefaultScreen(x_display)));
   }
   // SDL starts a palette white; until the open sets the real one every
   // index shows black, like the cleared picture.
   apply_palette(palette{});
-  arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-  SDL_SetCursor(arrow_);
   // Keys are judged by their identity; an input method must not take them.
   SDL_StopTextInput();
-  SDL_ShowWindow(window_);
-  SDL_RaiseWindow(window_);
   fetch_window_surface();
-  if (window_surface_ == nullptr) return false;
-  SDL_UpdateWindowSurface(window_);
+  return window_surface_ != nullptr;
+}
+
+void sdl_display::show() { SDL_ShowWindow(window_); }
+
+void sdl_display::finish_opening() {
+  SDL_RaiseWindow(window_);
+  arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  SDL_SetCursor(arrow_);
   screen_saver_was_enabled_ = SDL_IsScreenSaverEnabled() == SDL_TRUE;
   SDL_DisableScreenSaver();
-  return true;
 }
 
 // Without its X server there is nothing left to close or restore.
@@ -289,12 +298,16 @@ void sdl_display::apply_palette(const palette& colours) {
 
 // SDL makes a new window surface whenever the window's size changes, a
 // full-screen switch included, and the old one must not be drawn on again.
+// Only a surface larger than the picture has parts that the picture never
+// covers, and they stay black.
 void sdl_display::fetch_window_surface() {
   window_surface_ = SDL_GetWindowSurface(window_);
   if (window_surface_ == nullptr) return;
   placement_.x = (window_surface_->w - screen_width) / 2;
   placement_.y = (window_surface_->h - screen_height) / 2;
-  SDL_FillRect(window_surface_, nullptr, SDL_MapRGB(window_surface_->format, 0, 0, 0));
+  if (placement_.x != 0 || placement_.y != 0) {
+    SDL_FillRect(window_surface_, nullptr, SDL_MapRGB(window_surface_->format, 0, 0, 0));
+  }
 }
 
 void sdl_display::show_rows(row_range rows) {
@@ -427,7 +440,7 @@ void run_presentation(plot_screen& screen, const std::string& title, bool full_s
   set_hints();
   watch_x_connection(ready);
   sdl_display display;
-  if (!display.open(screen, title, full_screen)) {
+  if (!display.set_up(screen, title, full_screen)) {
     display.close();
     end_closing_on_x_loss();
     ready.set_value(false);
@@ -438,19 +451,26 @@ void run_presentation(plot_screen& screen, const std::string& title, bool full_s
     screen.full_screen = full_screen;
     screen.active = true;
   }
-  end_presentation_on_x_loss(screen);
+  // Taken for each pass and given back for the pause in between.
+  std::unique_lock<std::mutex> pass_lock(screen.lock, std::defer_lock);
+  end_presentation_on_x_loss(screen, pass_lock);
   ready.set_value(true);
+  display.show();
+  const auto pass = [&] {
+    pass_lock.lock();
+    const bool busy = display.present(screen);
+    pass_lock.unlock();
+    return busy;
+  };
+  bool busy = pass();
+  display.finish_opening();
   while (screen.running) {
-    bool busy = true;
-    {
-      const std::lock_guard<std::mutex> guard(screen.lock);
-      busy = display.present(screen);
-    }
     if (busy) {
       display.pause();
     } else {
       display.idle(screen.wake);
     }
+    busy = pass();
   }
   end_closing_on_x_loss();
   display.close();

@@ -15,6 +15,7 @@ std::atomic<bool> connection_lost{false};
 // makes every X call, uses these.
 std::promise<bool>* waiting_open = nullptr;
 plot_screen* presented_screen = nullptr;
+std::unique_lock<std::mutex>* presentation_pass_lock = nullptr;
 
 // Xlib's default handler writes its message and ends the process; the
 // failure report is the only text the program writes. The handler is one for
@@ -23,9 +24,12 @@ plot_screen* presented_screen = nullptr;
 int end_on_lost_connection(Display*) {
   connection_lost = true;
   if (waiting_open != nullptr) waiting_open->set_value(false);
-  if (presented_screen != nullptr) presented_screen->key_arrived = true;
-  // Unwinds the thread: a pass's lock guard frees the screen lock, and
-  // nothing on the way calls SDL again.
+  if (presented_screen != nullptr) {
+    if (!presentation_pass_lock->owns_lock()) presentation_pass_lock->lock();
+    presented_screen->key_arrived = true;
+  }
+  // Unwinds the thread: the pass lock frees the screen lock, and nothing on
+  // the way calls SDL again.
   pthread_exit(nullptr);
 }
 
@@ -41,17 +45,20 @@ void watch_x_connection(std::promise<bool>& ready) {
   pthread_sigmask(SIG_BLOCK, &broken_pipe, nullptr);
   waiting_open = &ready;
   presented_screen = nullptr;
+  presentation_pass_lock = nullptr;
   XSetIOErrorHandler(end_on_lost_connection);
 }
 
-void end_presentation_on_x_loss(plot_screen& screen) {
+void end_presentation_on_x_loss(plot_screen& screen, std::unique_lock<std::mutex>& pass_lock) {
   waiting_open = nullptr;
   presented_screen = &screen;
+  presentation_pass_lock = &pass_lock;
 }
 
 void end_closing_on_x_loss() {
   waiting_open = nullptr;
   presented_screen = nullptr;
+  presentation_pass_lock = nullptr;
 }
 
 bool x_connection_lost() { return connection_lost; }

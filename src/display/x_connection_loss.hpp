@@ -10,6 +10,7 @@
 // the middle of the call that met it, is never entered again.
 
 #include <future>
+#include <mutex>
 
 #include "display/screen.hpp"
 
@@ -20,11 +21,12 @@ namespace sigdots {
 // `ready` with false, so that the open fails as it does without a display.
 void watch_x_connection(std::promise<bool>& ready);
 
-// Once the window is up, before the open has its answer: from then on a lost
-// connection, met inside a pass (which holds the screen lock), sets the
-// key-arrived flag as a close request would. The program then ends
-// normally: for the user the window is gone, as if closed.
-void end_presentation_on_x_loss(plot_screen& screen);
+// Once the window is set up, before the open has its answer: from then on a
+// lost connection sets the key-arrived flag as a close request would, under
+// the screen lock: the thread's `pass_lock`, held already when the loss is
+// met inside a pass. The program then ends normally: for the user the
+// window is gone, as if closed.
+void end_presentation_on_x_loss(plot_screen& screen, std::unique_lock<std::mutex>& pass_lock);
 
 // Once the passes are over: the close is waiting for the thread, so a loss
 // while the window is closed only ends it.

@@ -20,6 +20,28 @@ std::string output_of(const test_support::child_process& program) {
          quoted(program.standard_output());
 }
 
+::testing::AssertionResult wait_for_own_window(const x_session& session,
+                                               test_support::child_process& program, Window& window,
+                                               bool viewable) {
+  if (program.pid() <= 0) return ::testing::AssertionFailure() << program.start_failure();
+  const auto deadline = std::chrono::steady_clock::now() + window_limit;
+  while (before(deadline) && still_runs(program)) {
+    const auto found = viewable ? find_window(session, window_title_text)
+                                : find_new_window(session, window_title_text);
+    if (found) {
+      if (!viewable || is_viewable(session, *found)) {
+        window = *found;
+        return ::testing::AssertionSuccess();
+      }
+    }
+  }
+  return ::testing::AssertionFailure()
+         << "no " << (viewable ? "viewable " : "") << "window titled \"" << window_title_text
+         << "\" (seen: " << client_window_titles(session) << "); program "
+         << (program.has_ended() ? "ended with " + describe(program.end()) : "still running")
+         << output_of(program);
+}
+
 }  // namespace
 
 std::unique_ptr<x_session> e2e_test::session_;
@@ -62,21 +84,12 @@ std::unique_ptr<sigdots_run> e2e_test::start(const std::optional<std::string>& f
 
 ::testing::AssertionResult e2e_test::wait_for_window(test_support::child_process& program,
                                                      Window& window) {
-  if (program.pid() <= 0) return ::testing::AssertionFailure() << program.start_failure();
-  const auto deadline = std::chrono::steady_clock::now() + window_limit;
-  while (before(deadline) && still_runs(program)) {
-    if (const auto found = find_window(*session_, window_title_text)) {
-      if (is_viewable(*session_, *found)) {
-        window = *found;
-        return ::testing::AssertionSuccess();
-      }
-    }
-  }
-  return ::testing::AssertionFailure()
-         << "no viewable window titled \"" << window_title_text
-         << "\" (seen: " << client_window_titles(*session_) << "); program "
-         << (program.has_ended() ? "ended with " + describe(program.end()) : "still running")
-         << output_of(program);
+  return wait_for_own_window(*session_, program, window, true);
+}
+
+::testing::AssertionResult e2e_test::wait_for_window_created(test_support::child_process& program,
+                                                             Window& window) {
+  return wait_for_own_window(*session_, program, window, false);
 }
 
 ::testing::AssertionResult e2e_test::wait_for_picture(Window window, const rgb_image& expected) {

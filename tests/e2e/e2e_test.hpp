@@ -53,6 +53,10 @@ class e2e_test : public ::testing::Test {
   // The program's window, once it is on the screen.
   static ::testing::AssertionResult wait_for_window(test_support::child_process& program,
                                                     Window& window);
+  // The program's window as soon as it exists, shown or not: the open has
+  // its answer at about that moment, and the drawing begins.
+  static ::testing::AssertionResult wait_for_window_created(test_support::child_process& program,
+                                                            Window& window);
 
   // The window's client area, once it shows `expected`.
   static ::testing::AssertionResult wait_for_picture(Window window, const rgb_image& expected);

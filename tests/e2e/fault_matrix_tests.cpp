@@ -28,8 +28,9 @@ using test_support::signal_case;
 // all rows, so the dots take the screen lock 10001 times and mark many rows.
 constexpr const char* full_table_case = "full_table";
 
-// After the window has appeared: the drawing begins about when the test sees
-// it, and the last dots are drawn a few milliseconds later.
+// After the window has been created: the open has its answer and the drawing
+// begins about when the test sees it, and the last dots are drawn a few
+// milliseconds later, while the window manager puts the window up.
 constexpr std::array<std::chrono::milliseconds, 7> signal_delays{0ms, 1ms, 2ms, 3ms,
                                                                  5ms, 8ms, 13ms};
 
@@ -42,7 +43,7 @@ TEST_P(e2e_signal_while_drawing, ends_with_its_report_and_exit_code) {
   const auto& [signal, delay] = GetParam();
   const auto run = start(full_table_case);
   Window window = None;
-  ASSERT_TRUE(wait_for_window(run->process(), window));
+  ASSERT_TRUE(wait_for_window_created(run->process(), window));
   std::this_thread::sleep_for(delay);
   ASSERT_TRUE(run->process().send_signal(signal.signal_number)) << "the program had ended";
   EXPECT_TRUE(ends_with(run->process(), signal.exit_code, signal.report));
@@ -62,9 +63,9 @@ constexpr auto capture_interval = 1ms;
 // Time for the plot to be complete and the key wait to begin.
 constexpr auto settle_time = 300ms;
 
-// True once the window shows any pixel of the grid: the drawing has begun
-// and the presentation passes are copying it to the server.
-bool picture_begins(const x_session& session, Window window) {
+// True once the window shows any pixel of the grid: the presentation passes
+// are copying the picture to the server.
+bool picture_shows(const x_session& session, Window window) {
   const auto deadline = std::chrono::steady_clock::now() + picture_limit;
   while (std::chrono::steady_clock::now() < deadline) {
     if (const auto seen = capture(session, window)) {
@@ -82,17 +83,18 @@ bool picture_begins(const x_session& session, Window window) {
 struct display_loss_moment {
   const char* name;
   const char* fixture_case;
-  // Once the picture begins to show; otherwise once it is complete and the
-  // program waits.
-  bool while_drawing;
+  // Once the picture shows; otherwise once it is complete and the program
+  // waits.
+  bool as_picture_shows;
 };
 
 void PrintTo(const display_loss_moment& moment, std::ostream* out) { *out << moment.name; }
 
-// While the dots are drawn the presentation thread writes rows to the
-// server; once they are, the program only waits and reads its events.
+// As the picture first shows, the presentation thread writes it to the
+// server, the whole of it several times over for the window's first events;
+// once it is complete, the program only waits and reads its events.
 const display_loss_moment display_loss_moments[] = {
-    {"while_the_plot_is_drawn", full_table_case, true},
+    {"as_the_picture_first_shows", full_table_case, true},
     {"during_the_wait", typical_case, false},
 };
 
@@ -117,8 +119,8 @@ TEST_P(e2e_display_loss, the_x_server_going_away_ends_the_run_like_a_close_reque
   ASSERT_TRUE(window) << "no window; program "
                       << (program.has_ended() ? describe(program.end()) : "still running")
                       << ", standard error " << quoted(program.standard_error());
-  if (GetParam().while_drawing) {
-    ASSERT_TRUE(picture_begins(doomed, *window));
+  if (GetParam().as_picture_shows) {
+    ASSERT_TRUE(picture_shows(doomed, *window));
   } else {
     ASSERT_TRUE(still_runs(program, settle_time));
   }
@@ -136,31 +138,34 @@ struct opening_loss_moment {
   const char* name;
   // The request before which the server goes away; nothing: the first.
   std::optional<std::uint8_t> cut_opcode;
+  int exit_code;
+  const char* report;
 };
 
 void PrintTo(const opening_loss_moment& moment, std::ostream* out) { *out << moment.name; }
 
+constexpr const char* open_failure_report =
+    "\nAborting due to runtime error 1 (illegal function call) at line 16 of sigdots()\n\n";
+
 // Xlib makes the first request inside the connection's own opening, as SDL's
-// video starts; SDL then creates the window and, last, shows it. All of them
-// come before the window is ready.
+// video starts; SDL then creates the window, and the open fails as it does
+// without a display, rather than the program hanging, crashing or ending with
+// Xlib's message. The window is shown once the open has its answer, and a
+// loss from then on ends the run like a close request.
 const opening_loss_moment opening_loss_moments[] = {
-    {"as_the_connection_opens", std::nullopt},
-    {"as_the_window_is_created", create_window_request},
-    {"as_the_window_is_shown", map_window_request},
+    {"as_the_connection_opens", std::nullopt, 1, open_failure_report},
+    {"as_the_window_is_created", create_window_request, 1, open_failure_report},
+    {"as_the_window_is_shown", map_window_request, 0, ""},
 };
 
 class e2e_display_loss_while_opening : public e2e_test,
                                        public ::testing::WithParamInterface<opening_loss_moment> {};
 
-// There is no window yet, so the open fails as it does without a display,
-// rather than the program hanging, crashing or ending with Xlib's message.
-TEST_P(e2e_display_loss_while_opening, fails_the_open_at_line_16) {
+TEST_P(e2e_display_loss_while_opening, ends_with_the_exit_code_and_report_of_its_moment) {
   x_connection_cutter cutter(session().display_name(), GetParam().cut_opcode);
   ASSERT_TRUE(cutter.ready());
   sigdots_run run(typical_case, cutter.display_name());
-  EXPECT_TRUE(ends_with(run.process(), 1,
-                        "\nAborting due to runtime error 1 (illegal function call) at line 16 of "
-                        "sigdots()\n\n"));
+  EXPECT_TRUE(ends_with(run.process(), GetParam().exit_code, GetParam().report));
   EXPECT_TRUE(cutter.has_cut());
 }
 

@@ -60,6 +60,22 @@ std::optional<Window> find_window(const x_session& session, const std::string& t
   return std::nullopt;
 }
 
+std::optional<Window> find_new_window(const x_session& session, const std::string& title) {
+  Window root = None;
+  Window parent = None;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(session.display(), session.root(), &root, &parent, &children, &count) == 0) {
+    return std::nullopt;
+  }
+  const std::unique_ptr<Window, int (*)(void*)> owned(children, XFree);
+  for (unsigned i = 0; i < count; ++i) {
+    if (window_title(session, children[i]) == title) return children[i];
+  }
+  // Managed already, and so inside a frame of the window manager's.
+  return find_window(session, title);
+}
+
 std::optional<window_geometry> geometry_of(const x_session& session, Window window) {
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(session.display(), window, &attributes) == 0) return std::nullopt;

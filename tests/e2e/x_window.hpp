@@ -23,6 +23,10 @@ std::string client_window_titles(const x_session& session);
 // The managed window with this title, if there is one.
 std::optional<Window> find_window(const x_session& session, const std::string& title);
 
+// The window with this title as soon as it is created, before any window
+// manager knows of it: a child of the root window with that title.
+std::optional<Window> find_new_window(const x_session& session, const std::string& title);
+
 struct window_geometry {
   int x = 0;  // of the client area's top-left pixel, on the screen
   int y = 0;
