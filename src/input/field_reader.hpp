@@ -80,35 +80,27 @@ class field_reader {
 // Inlined whatever the compiler's measure of its size: it runs for most
 // fields, and a call would cost a good part of its time.
 [[gnu::always_inline]] inline bool field_reader::read_decimal_in_place(float& value) {
-  const std::span<const unsigned char> buffered = source_.buffered();
-  // The longest such number and its CR LF: a minus, the digits, a point,
-  // an exponent letter and sign, the exponent's digits, CR and LF. Nearer
-  // the end of the buffer the rules take over.
-  constexpr std::size_t room_bytes = 1 + in_place_digits + 1 + 2 + in_place_exponent_digits + 2;
-  if (buffered.size() < room_bytes) return false;
-  const unsigned char* const start = buffered.data();
+  // Every scan stops at the stop byte after the buffered text at the
+  // latest, and a number that reaches it is left to the rules, which read
+  // on into the next piece of the text.
+  const unsigned char* const start = source_.unread();
   const bool negative = start[0] == '-';
   const unsigned char* p = start + (negative ? 1 : 0);
   const unsigned char* const integer_start = p;
+  // Past nineteen digits the sum wraps, but such a number is refused below.
   std::uint64_t digits = 0;
-  // A digit left after the longest run is neither a point, an exponent nor
-  // an ending, so the checks below refuse the longer number.
   unsigned digit = 0;
-  for (const unsigned char* const limit = p + in_place_digits;
-       p != limit && (digit = *p - unsigned{'0'}) < 10; ++p) {
-    digits = digits * 10 + digit;
-  }
+  for (; (digit = *p - unsigned{'0'}) < 10; ++p) digits = digits * 10 + digit;
+  const int integer_digits = static_cast<int>(p - integer_start);
   const bool point = *p == '.';
   int fraction_digits = 0;
   if (point) {
     const unsigned char* const fraction_start = ++p;
-    for (const unsigned char* const limit = p + (in_place_digits - (p - 1 - integer_start));
-         p != limit && (digit = *p - unsigned{'0'}) < 10; ++p) {
-      digits = digits * 10 + digit;
-    }
+    for (; (digit = *p - unsigned{'0'}) < 10; ++p) digits = digits * 10 + digit;
     fraction_digits = static_cast<int>(p - fraction_start);
   }
-  const bool any_digit = p != integer_start + (point ? 1 : 0);
+  if (integer_digits + fraction_digits > in_place_digits) return false;
+  const bool any_digit = integer_digits + fraction_digits != 0;
   int scale = -fraction_digits;
   const bool exponent = (*p | lower_case_bit) == 'e' || (*p | lower_case_bit) == 'd';
   if (exponent) {

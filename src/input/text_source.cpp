@@ -56,6 +56,7 @@ error_number text_source::open(std::string_view path) {
   cut_ = false;
   position_ = 0;
   filled_ = 0;
+  buffer_[0] = stop_byte;
   return no_error;
 }
 
@@ -78,6 +79,7 @@ bool text_source::refill() {
     filled_ = static_cast<int>(static_cast<const unsigned char*>(text_end) - buffer_);
     cut_ = true;
   }
+  buffer_[filled_] = stop_byte;
   return filled_ != 0;
 }
 

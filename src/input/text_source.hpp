@@ -48,6 +48,11 @@ class text_source {
   std::span<const unsigned char> buffered() const {
     return {buffer_ + position_, buffer_ + filled_};
   }
+  // The same bytes for a scan that stops at a byte it does not take: the
+  // byte after them is always stop_byte, which is no digit, sign, point,
+  // letter or ending of a number, so no such scan runs past them.
+  const unsigned char* unread() const { return buffer_ + position_; }
+  static constexpr unsigned char stop_byte = 0;
   void skip(int count) { position_ += count; }
 
   // True when no character is left. May fill the buffer, but consumes
@@ -71,7 +76,8 @@ class text_source {
   bool cut_ = false;
   int position_ = 0;
   int filled_ = 0;
-  unsigned char buffer_[text_buffer_bytes] = {};
+  // One more for the stop byte after the text that was read.
+  unsigned char buffer_[text_buffer_bytes + 1] = {};
 };
 
 }  // namespace sigdots

@@ -304,6 +304,18 @@ TEST_F(field_reader_against_rules, a_number_that_ends_the_text_ends_there) {
   }
 }
 
+// The scan for digits runs to the end of the buffered text, whatever the
+// limit of the in-place conversion, and stops there.
+TEST_F(field_reader_against_rules, a_digit_run_longer_than_the_buffer_reads_as_the_rules_cut_it) {
+  for (const std::size_t length :
+       {text_buffer_bytes - std::size_t{1}, std::size_t{text_buffer_bytes},
+        3 * std::size_t{text_buffer_bytes} + 5}) {
+    SCOPED_TRACE(length);
+    expect_same_values(std::string(length, '7') + ",1.5\n-" + std::string(length, '3') + "\r\n");
+    if (HasFatalFailure()) return;
+  }
+}
+
 // The values of any other text: whatever the in-place conversion refuses
 // ends up with the rules, unchanged.
 TEST_F(field_reader_against_rules, reads_the_same_values_from_any_text) {
