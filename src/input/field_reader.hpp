@@ -45,8 +45,10 @@ class field_reader {
   void close() { source_.close(); }
 
   // The value of the next field: field_value of the field that read_field
-  // would collect.
-  float read_value() {
+  // would collect. Inlined, like read number around it, into the load loop,
+  // which then keeps the conversion's registers for all four numbers of a
+  // group, rather than each call saving and restoring them.
+  [[gnu::always_inline]] float read_value() {
     float value = 0;
     if (!slot_full_ && read_decimal_in_place(value)) return value;
     return field_value(read_field());
