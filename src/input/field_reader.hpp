@@ -12,7 +12,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 #include "app/error_context.hpp"
