@@ -122,12 +122,14 @@ std::string printable(std::string_view text) {
   return out;
 }
 
-// Reads `bytes` as a file with both and compares field by field, then a few
-// reads past the end.
-void expect_same_fields(const std::string& bytes) {
-  write_file("fields.txt", bytes);
+// Reads `bytes` as a file with the reader and with the rules, field by
+// field and then a few reads past the end; both must report the end at the
+// same moments, and `check(reader, expected, index)` compares each field.
+template <class check_field>
+void walk_with_rules(const std::string& bytes, check_field check) {
+  write_file("walked.txt", bytes);
   field_reader reader;
-  ASSERT_EQ(reader.open("fields.txt"), no_error);
+  ASSERT_EQ(reader.open("walked.txt"), no_error);
   reference_fields reference(bytes);
   constexpr int reads_past_the_end = 2;
   int past_the_end = 0;
@@ -135,14 +137,22 @@ void expect_same_fields(const std::string& bytes) {
     const bool expected_end = reference.at_end();
     ASSERT_EQ(reader.at_end(), expected_end) << "before field " << index;
     if (expected_end) ++past_the_end;
-    const reference_fields::field expected = reference.read_field();
-    const collected_field& field = reader.read_field();
-    const std::string_view text(field.text.data(), static_cast<std::size_t>(field.count));
-    ASSERT_EQ(printable(text), printable(expected.text)) << "field " << index;
-    ASSERT_EQ(field.text[static_cast<std::size_t>(field.count)], '\0') << "field " << index;
-    ASSERT_EQ(field.floating_mark, expected.floating_mark) << "field " << index;
+    check(reader, reference.read_field(), index);
+    if (testing::Test::HasFatalFailure()) break;
   }
   reader.close();
+}
+
+// The fields that the reader cuts against those of the rules.
+void expect_same_fields(const std::string& bytes) {
+  walk_with_rules(
+      bytes, [](field_reader& reader, const reference_fields::field& expected, int index) {
+        const collected_field& field = reader.read_field();
+        const std::string_view text(field.text.data(), static_cast<std::size_t>(field.count));
+        ASSERT_EQ(printable(text), printable(expected.text)) << "field " << index;
+        ASSERT_EQ(field.text[static_cast<std::size_t>(field.count)], '\0') << "field " << index;
+        ASSERT_EQ(field.floating_mark, expected.floating_mark) << "field " << index;
+      });
 }
 
 // Texts made mostly of characters the rules give a meaning to, weighted towards
@@ -211,28 +221,18 @@ TEST_F(field_reader_against_rules, cuts_the_same_fields_across_buffer_refills) {
 // lie in the buffer, every other field is collected first, and on any text
 // the two must agree bit for bit and report the end at the same moments.
 void expect_same_values(const std::string& bytes) {
-  write_file("values.txt", bytes);
-  field_reader reader;
-  ASSERT_EQ(reader.open("values.txt"), no_error);
-  reference_fields reference(bytes);
-  constexpr int reads_past_the_end = 2;
-  int past_the_end = 0;
-  for (int index = 0; past_the_end <= reads_past_the_end; ++index) {
-    const bool expected_end = reference.at_end();
-    ASSERT_EQ(reader.at_end(), expected_end) << "before field " << index;
-    if (expected_end) ++past_the_end;
-    const reference_fields::field expected = reference.read_field();
-    collected_field field;
-    expected.text.copy(field.text.data(), expected.text.size());
-    field.count = static_cast<int>(expected.text.size());
-    field.floating_mark = expected.floating_mark;
-    const float expected_value = field_value(field);
-    const float value = reader.read_value();
-    ASSERT_TRUE(same_value(value, expected_value))
-        << "field " << index << " \"" << printable(expected.text) << "\": got " << describe(value)
-        << ", expected " << describe(expected_value);
-  }
-  reader.close();
+  walk_with_rules(bytes,
+                  [](field_reader& reader, const reference_fields::field& expected, int index) {
+                    collected_field field;
+                    expected.text.copy(field.text.data(), expected.text.size());
+                    field.count = static_cast<int>(expected.text.size());
+                    field.floating_mark = expected.floating_mark;
+                    const float expected_value = field_value(field);
+                    const float value = reader.read_value();
+                    ASSERT_TRUE(same_value(value, expected_value))
+                        << "field " << index << " \"" << printable(expected.text) << "\": got "
+                        << describe(value) << ", expected " << describe(expected_value);
+                  });
 }
 
 // Numbers around the limits of the in-place conversion (a minus, fifteen
