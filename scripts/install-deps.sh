@@ -16,6 +16,7 @@ packages=(g++ cmake make pkg-config libsdl2-dev "$@")
   clang-format clang-tidy cppcheck
   mandoc groff-base dpkg-dev
   clang libclang-rt-14-dev valgrind xdotool
+  sway grim libwayland-dev libxkbcommon-dev nlohmann-json3-dev libegl-mesa0 libgl1-mesa-dri
 )
 
 missing=()

@@ -15,11 +15,6 @@ bool before(std::chrono::steady_clock::time_point deadline) {
   return std::chrono::steady_clock::now() < deadline;
 }
 
-std::string output_of(const test_support::child_process& program) {
-  return "; standard error " + quoted(program.standard_error()) + ", standard output " +
-         quoted(program.standard_output());
-}
-
 ::testing::AssertionResult wait_for_own_window(const x_session& session,
                                                test_support::child_process& program, Window& window,
                                                bool viewable) {
@@ -45,24 +40,6 @@ std::string output_of(const test_support::child_process& program) {
 }  // namespace
 
 std::unique_ptr<x_session> e2e_test::session_;
-
-std::string quoted(const std::string& bytes) {
-  std::string text = "\"";
-  for (const char byte : bytes) {
-    const auto code = static_cast<unsigned char>(byte);
-    if (byte == '\n') {
-      text += "\\n";
-    } else if (byte == '"' || byte == '\\') {
-      text += std::string("\\") + byte;
-    } else if (code < 32 || code > 126) {
-      static constexpr char digits[] = "0123456789abcdef";
-      text += std::string("\\x") + digits[code / 16] + digits[code % 16];
-    } else {
-      text += byte;
-    }
-  }
-  return text + "\"";
-}
 
 void e2e_test::SetUpTestSuite() { session_ = std::make_unique<x_session>(); }
 
@@ -114,29 +91,6 @@ std::unique_ptr<sigdots_run> e2e_test::start(const std::optional<std::string>& f
   if (auto drawn = wait_for_picture(window, expected_plot(typical_dots)); !drawn) return drawn;
   if (!give_focus(*session_, window, focus_limit)) {
     return ::testing::AssertionFailure() << "the window did not get the keyboard focus";
-  }
-  return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult e2e_test::still_running_after(test_support::child_process& program,
-                                                         std::chrono::milliseconds time) {
-  if (still_runs(program, time)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << "the program ended (" << describe(program.end()) << ")" << output_of(program);
-}
-
-::testing::AssertionResult e2e_test::ends_with(test_support::child_process& program, int exit_code,
-                                               const std::string& error_text) {
-  if (!program.wait_for_end(end_limit)) {
-    return ::testing::AssertionFailure()
-           << "the program still runs after " << end_limit.count() << " s" << output_of(program);
-  }
-  const test_support::child_end& end = program.end();
-  if (!end.exited || end.exit_code != exit_code || program.standard_error() != error_text ||
-      !program.standard_output().empty()) {
-    return ::testing::AssertionFailure()
-           << "expected exit code " << exit_code << " with standard error " << quoted(error_text)
-           << " and no standard output; got " << describe(end) << output_of(program);
   }
   return ::testing::AssertionSuccess();
 }

@@ -4,9 +4,7 @@
 // at once; with no display, or with no sample file, the report comes and no
 // window ever appears.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <ostream>
 #include <thread>
@@ -59,26 +57,6 @@ TEST_F(e2e_ending, with_no_sample_file_the_open_fails_at_line_8_and_no_window_ap
   EXPECT_TRUE(ends_with(run->process(), 2,
                         "\nAborting due to runtime error 2 (file not found) at line 8 of "
                         "sigdots()\n\n"));
-}
-
-// Fills the pipe behind the program's standard error from this side (the
-// test reads it only while it waits on the program), so that the program's
-// next write there blocks until the test reads. The bytes written.
-std::string fill_standard_error_pipe(pid_t pid) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/fd/2";
-  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string written;
-  // Large writes first; single bytes then take up the last free room, which a
-  // large write refuses whole.
-  for (const std::size_t size : {std::size_t{4096}, std::size_t{1}}) {
-    const std::string filler(size, '#');
-    while (write(fd, filler.data(), filler.size()) == static_cast<ssize_t>(size)) {
-      written += filler;
-    }
-  }
-  close(fd);
-  return written;
 }
 
 class e2e_termination_signal : public e2e_test,

@@ -1,27 +1,60 @@
 #include "sigdots_run.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace sigdots::e2e {
+namespace {
+
+std::string_view name_of(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+
+desktop_access x_display_access(const std::optional<std::string>& display_name) {
+  if (!display_name) return {};
+  return {{"DISPLAY=" + *display_name}};
+}
+
+}  // namespace
 
 sigdots_run::sigdots_run(const std::optional<std::string>& fixture_case,
-                         const std::optional<std::string>& display_name) {
+                         const std::optional<std::string>& display_name)
+    : sigdots_run(fixture_case, x_display_access(display_name)) {}
+
+sigdots_run::sigdots_run(const std::optional<std::string>& fixture_case,
+                         const desktop_access& desktop) {
   // A case that cannot be copied leaves no sample file, which the run's
   // failure report then shows.
   std::error_code ignored;
+  const std::filesystem::path sample_file = directory_.path() / "sigdots.txt";
   if (fixture_case) {
     std::filesystem::copy_file(
-        std::filesystem::path(SIGDOTS_FIXTURES_DIR) / *fixture_case / "sigdots.txt",
-        directory_.path() / "sigdots.txt", ignored);
+        std::filesystem::path(SIGDOTS_FIXTURES_DIR) / *fixture_case / "sigdots.txt", sample_file,
+        ignored);
+  }
+  if (desktop.identity) {
+    for (const auto& path : {directory_.path(), sample_file}) {
+      // A file that is not there has nothing to hand over.
+      [[maybe_unused]] const int handed_over =
+          chown(path.c_str(), desktop.identity->user_id, desktop.identity->group_id);
+    }
   }
   // The run sees only the session it is given, whatever desktop the tests
   // themselves were started from.
   auto environment =
       test_support::environment_without({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
-  if (display_name) environment.push_back("DISPLAY=" + *display_name);
-  started_ = process_.start({SIGDOTS_BINARY, {}, environment, directory_.path()});
+  std::erase_if(environment, [&](const std::string& entry) {
+    return std::ranges::any_of(desktop.environment, [&](const std::string& given) {
+      return name_of(given) == name_of(entry);
+    });
+  });
+  environment.insert(environment.end(), desktop.environment.begin(), desktop.environment.end());
+  const std::filesystem::path program =
+      desktop.program.empty() ? std::filesystem::path(SIGDOTS_BINARY) : desktop.program;
+  started_ = process_.start({program, {}, environment, directory_.path(), desktop.identity});
 }
 
 bool still_runs(test_support::child_process& program, std::chrono::milliseconds time) {

@@ -2,15 +2,27 @@
 
 // One run of the real sigdots binary: started in a fresh temporary working
 // directory that holds a fixture case's sigdots.txt (or no sample file at
-// all), on the given X display or with no display at all.
+// all), on the given X display, on a desktop that its environment names, or
+// with no display at all.
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "child_process.hpp"
 #include "temporary_directory.hpp"
 
 namespace sigdots::e2e {
+
+// How a run reaches a desktop: the environment entries that name it, and the
+// user to run as where the desktop belongs to another user than the test's.
+struct desktop_access {
+  std::vector<std::string> environment;  // "NAME=value", in place of the test's own
+  std::optional<test_support::user_identity> identity = std::nullopt;
+  // A copy of the program that the user can reach; empty: the build's own.
+  std::filesystem::path program = {};
+};
 
 class sigdots_run {
  public:
@@ -18,6 +30,9 @@ class sigdots_run {
   // DISPLAY nor WAYLAND_DISPLAY is set.
   sigdots_run(const std::optional<std::string>& fixture_case,
               const std::optional<std::string>& display_name);
+  // The working directory and the sample file then belong to the desktop's
+  // user.
+  sigdots_run(const std::optional<std::string>& fixture_case, const desktop_access& desktop);
 
   bool started() const { return started_; }
   test_support::child_process& process() { return process_; }

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "program_path.hpp"
+
 namespace sigdots::e2e {
 namespace {
 
@@ -24,20 +26,6 @@ constexpr int display_number_poll_ms = 100;
 // Whatever shows through a window that does not paint itself is this colour,
 // which no plot pixel has.
 constexpr unsigned long root_red = 255, root_green = 0, root_blue = 255;
-
-// The programs of the desktop come from PATH, as a shell would find them.
-std::filesystem::path program_in_path(std::string_view name) {
-  const char* path = std::getenv("PATH");
-  std::string_view directories = path != nullptr ? path : "/usr/bin:/bin";
-  while (!directories.empty()) {
-    const auto end = directories.find(':');
-    const std::filesystem::path candidate =
-        std::filesystem::path(directories.substr(0, end)) / name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    directories = end == std::string_view::npos ? "" : directories.substr(end + 1);
-  }
-  return name;
-}
 
 void stop(test_support::child_process& program) {
   if (program.pid() <= 0 || program.has_ended()) return;

@@ -1,0 +1,73 @@
+#include "run_checks.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "sigdots_run.hpp"
+
+namespace sigdots::e2e {
+
+std::string quoted(const std::string& bytes) {
+  std::string text = "\"";
+  for (const char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (byte == '\n') {
+      text += "\\n";
+    } else if (byte == '"' || byte == '\\') {
+      text += std::string("\\") + byte;
+    } else if (code < 32 || code > 126) {
+      static constexpr char digits[] = "0123456789abcdef";
+      text += std::string("\\x") + digits[code / 16] + digits[code % 16];
+    } else {
+      text += byte;
+    }
+  }
+  return text + "\"";
+}
+
+std::string output_of(const test_support::child_process& program) {
+  return "; standard error " + quoted(program.standard_error()) + ", standard output " +
+         quoted(program.standard_output());
+}
+
+::testing::AssertionResult still_running_after(test_support::child_process& program,
+                                               std::chrono::milliseconds time) {
+  if (still_runs(program, time)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "the program ended (" << describe(program.end()) << ")" << output_of(program);
+}
+
+::testing::AssertionResult ends_with(test_support::child_process& program, int exit_code,
+                                     const std::string& error_text) {
+  if (!program.wait_for_end(end_limit)) {
+    return ::testing::AssertionFailure()
+           << "the program still runs after " << end_limit.count() << " s" << output_of(program);
+  }
+  const test_support::child_end& end = program.end();
+  if (!end.exited || end.exit_code != exit_code || program.standard_error() != error_text ||
+      !program.standard_output().empty()) {
+    return ::testing::AssertionFailure()
+           << "expected exit code " << exit_code << " with standard error " << quoted(error_text)
+           << " and no standard output; got " << describe(end) << output_of(program);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::string fill_standard_error_pipe(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/fd/2";
+  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string written;
+  // Large writes first; single bytes then take up the last free room, which a
+  // large write refuses whole.
+  for (const std::size_t size : {std::size_t{4096}, std::size_t{1}}) {
+    const std::string filler(size, '#');
+    while (write(fd, filler.data(), filler.size()) == static_cast<ssize_t>(size)) {
+      written += filler;
+    }
+  }
+  close(fd);
+  return written;
+}
+
+}  // namespace sigdots::e2e

@@ -1,0 +1,57 @@
+#pragma once
+
+// What the end-to-end suites of every desktop share: the sample file that
+// most of their runs show, the time limits of their waits, and the checks of
+// how a run of the program goes on and ends.
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <array>
+#include <chrono>
+#include <string>
+
+#include "child_process.hpp"
+#include "picture.hpp"
+
+namespace sigdots::e2e {
+
+using namespace std::chrono_literals;
+
+// The program's file name is sigdots, so that is its window's title.
+inline constexpr const char* window_title_text = "sigdots";
+
+// fixtures/typical: 0,0,0,0 / 1,0,0,100 / 2,0,0,-100 / 3,0,0,0.
+inline constexpr const char* typical_case = "typical";
+inline constexpr std::array<pixel_position, 4> typical_dots{
+    {{0, 240}, {160, 140}, {320, 340}, {480, 240}}};
+
+// Long enough for a loaded machine running suites side by side.
+inline constexpr auto window_limit = 10s;
+inline constexpr auto picture_limit = 5s;
+inline constexpr auto end_limit = 5s;
+inline constexpr auto focus_limit = 3s;
+// A key that does not count must leave the program waiting this long.
+inline constexpr auto still_waiting_time = 500ms;
+
+// Bytes with line breaks, quotes and other control bytes written as escapes.
+std::string quoted(const std::string& bytes);
+
+// The program's standard error and standard output so far, for failure
+// messages.
+std::string output_of(const test_support::child_process& program);
+
+::testing::AssertionResult still_running_after(test_support::child_process& program,
+                                               std::chrono::milliseconds time);
+
+// The program ends with `exit_code`, exactly `error_text` on standard error
+// and nothing on standard output.
+::testing::AssertionResult ends_with(test_support::child_process& program, int exit_code,
+                                     const std::string& error_text);
+
+// Fills the pipe behind the program's standard error from this side (the
+// test reads it only while it waits on the program), so that the program's
+// next write there blocks until the test reads. The bytes written.
+std::string fill_standard_error_pipe(pid_t pid);
+
+}  // namespace sigdots::e2e

@@ -1,0 +1,136 @@
+// A keyboard for the Wayland end-to-end tests: a virtual keyboard with the US
+// layout on the compositor's seat, there from its start to its end, that
+// types on command. A seat whose keyboards come and go would give a client
+// that starts in between no keymap at all.
+//
+//   sigdots_test_keyboard COMMAND_FD
+//
+// Each line read from COMMAND_FD is a chord of Linux key codes, pressed in
+// order and released in reverse. Writes "ready" on standard output once the
+// keyboard is on the seat, and "typed" after each chord once the compositor
+// has taken it. Ends at the end of its input.
+
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "virtual-keyboard-unstable-v1-client-protocol.h"
+
+namespace {
+
+struct seat_globals {
+  wl_seat* seat = nullptr;
+  zwp_virtual_keyboard_manager_v1* manager = nullptr;
+};
+
+void add_global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                std::uint32_t) {
+  auto* globals = static_cast<seat_globals*>(data);
+  if (std::strcmp(interface, wl_seat_interface.name) == 0 && globals->seat == nullptr) {
+    globals->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+  } else if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0) {
+    globals->manager = static_cast<zwp_virtual_keyboard_manager_v1*>(
+        wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
+  }
+}
+
+void remove_global(void*, wl_registry*, std::uint32_t) {}
+
+const wl_registry_listener registry_listener{add_global, remove_global};
+
+// The keymap text of a standard US keyboard, as the system's XKB data
+// describes it.
+std::string us_keymap() {
+  const std::unique_ptr<xkb_context, decltype(&xkb_context_unref)> context(
+      xkb_context_new(XKB_CONTEXT_NO_FLAGS), xkb_context_unref);
+  if (!context) return {};
+  const xkb_rule_names names{"evdev", "pc105", "us", "", ""};
+  const std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)> keymap(
+      xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS),
+      xkb_keymap_unref);
+  if (!keymap) return {};
+  const std::unique_ptr<char, decltype(&std::free)> text(
+      xkb_keymap_get_as_string(keymap.get(), XKB_KEYMAP_FORMAT_TEXT_V1), std::free);
+  return text ? std::string(text.get()) : std::string();
+}
+
+// The compositor reads the keymap from a file, up to and with its final
+// zero byte.
+bool send_keymap(zwp_virtual_keyboard_v1* keyboard) {
+  const std::string keymap = us_keymap();
+  if (keymap.empty()) return false;
+  const int fd = memfd_create("keymap", MFD_CLOEXEC);
+  if (fd < 0) return false;
+  const std::size_t size = keymap.size() + 1;
+  const bool written = write(fd, keymap.c_str(), size) == static_cast<ssize_t>(size);
+  // The request takes a copy of the descriptor.
+  if (written) {
+    zwp_virtual_keyboard_v1_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
+                                   static_cast<std::uint32_t>(size));
+  }
+  close(fd);
+  return written;
+}
+
+std::uint32_t milliseconds_now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
+}
+
+void type_chord(zwp_virtual_keyboard_v1* keyboard, const std::vector<std::uint32_t>& chord) {
+  for (const std::uint32_t key : chord) {
+    zwp_virtual_keyboard_v1_key(keyboard, milliseconds_now(), key, WL_KEYBOARD_KEY_STATE_PRESSED);
+  }
+  for (auto key = chord.rbegin(); key != chord.rend(); ++key) {
+    zwp_virtual_keyboard_v1_key(keyboard, milliseconds_now(), *key, WL_KEYBOARD_KEY_STATE_RELEASED);
+  }
+}
+
+void say(const char* word) {
+  std::puts(word);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  FILE* const commands = fdopen(std::atoi(argv[1]), "r");
+  wl_display* const display = wl_display_connect(nullptr);
+  if (commands == nullptr || display == nullptr) return 1;
+  seat_globals globals;
+  wl_registry_add_listener(wl_display_get_registry(display), &registry_listener, &globals);
+  if (wl_display_roundtrip(display) < 0 || globals.seat == nullptr || globals.manager == nullptr) {
+    return 1;
+  }
+  zwp_virtual_keyboard_v1* const keyboard =
+      zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(globals.manager, globals.seat);
+  if (!send_keymap(keyboard) || wl_display_roundtrip(display) < 0) return 1;
+  say("ready");
+
+  char* line = nullptr;
+  std::size_t capacity = 0;
+  while (getline(&line, &capacity, commands) > 0) {
+    std::istringstream codes(line);
+    std::vector<std::uint32_t> chord;
+    for (std::uint32_t code = 0; codes >> code;) chord.push_back(code);
+    type_chord(keyboard, chord);
+    if (wl_display_roundtrip(display) < 0) return 1;
+    say("typed");
+  }
+  std::free(line);
+  zwp_virtual_keyboard_v1_destroy(keyboard);
+  wl_display_disconnect(display);
+  return 0;
+}

@@ -1,0 +1,286 @@
+#include "wayland_session.hpp"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "program_path.hpp"
+
+namespace sigdots::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+constexpr auto start_limit = 10s;
+constexpr auto tool_limit = 5s;
+constexpr auto stop_grace = 2s;
+constexpr auto ready_poll_interval = 10ms;
+
+// No X server for the program to fall back to, no bar, no borders: the
+// client's area is the window's whole area on the output.
+constexpr const char* compositor_config =
+    "xwayland disable\n"
+    "output HEADLESS-1 resolution 1024x768 position 0 0\n"
+    "default_border none\n"
+    "default_floating_border none\n";
+
+// The names through which the test's own desktop would reach its clients.
+std::vector<std::string> environment_without_desktop() {
+  return test_support::environment_without(
+      {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR", "SWAYSOCK", "I3SOCK"});
+}
+
+std::string output_of(const test_support::child_process& program) {
+  return program.start_failure() + program.standard_error();
+}
+
+// The name of the Wayland socket in a runtime directory that holds only one.
+std::string wayland_socket_name(const std::filesystem::path& directory) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("wayland-") && entry.is_socket(error)) return name;
+  }
+  return {};
+}
+
+int number(const json& node, const char* key) {
+  const auto found = node.find(key);
+  return found != node.end() && found->is_number_integer() ? found->get<int>() : 0;
+}
+
+// Every node that stands for a client's window, floating or tiled.
+void collect_views(const json& node, std::vector<wayland_view>& views) {
+  if (!node.is_object()) return;
+  if (number(node, "pid") > 0) {
+    const json rect = node.value("rect", json::object());
+    const json window_rect = node.value("window_rect", json::object());
+    const auto name = node.find("name");
+    views.push_back({name != node.end() && name->is_string() ? name->get<std::string>() : "",
+                     number(node, "pid"), node.value("type", "") == "floating_con",
+                     number(node, "fullscreen_mode") != 0, node.value("focused", false),
+                     number(rect, "x") + number(window_rect, "x"),
+                     number(rect, "y") + number(window_rect, "y"), number(window_rect, "width"),
+                     number(window_rect, "height")});
+  }
+  for (const char* children : {"nodes", "floating_nodes"}) {
+    const auto found = node.find(children);
+    if (found == node.end() || !found->is_array()) continue;
+    for (const json& child : *found) collect_views(child, views);
+  }
+}
+
+// How often the keyboard has said `word` so far.
+std::size_t count_of(const std::string& text, const std::string& word) {
+  std::size_t count = 0;
+  for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++count;
+  return count;
+}
+
+// A binary PPM (P6) with 8-bit channels, as grim writes it.
+std::optional<rgb_image> read_ppm(const std::string& bytes) {
+  std::istringstream in(bytes);
+  std::string magic;
+  int width = 0;
+  int height = 0;
+  int largest = 0;
+  in >> magic >> width >> height >> largest;
+  if (!in || magic != "P6" || largest != 255 || width <= 0 || height <= 0) return std::nullopt;
+  in.get();  // the one blank before the pixels
+  const auto start = static_cast<std::size_t>(in.tellg());
+  if (bytes.size() - start !=
+      static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3)
+    return std::nullopt;
+  rgb_image image(width, height, black);
+  const auto* pixel = reinterpret_cast<const std::uint8_t*>(bytes.data() + start);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x, pixel += 3) image.set(x, y, {pixel[0], pixel[1], pixel[2]});
+  }
+  return image;
+}
+
+}  // namespace
+
+wayland_session::wayland_session() : keyboard_program_(SIGDOTS_TEST_KEYBOARD) {
+  if (geteuid() == 0) {
+    const passwd* const nobody = getpwnam("nobody");
+    if (nobody == nullptr) {
+      failure_ = "sway does not run as root, and there is no user nobody to run it as";
+      return;
+    }
+    identity_ = test_support::user_identity{nobody->pw_uid, nobody->pw_gid};
+  }
+  access_.identity = identity_;
+  if (identity_ && !copy_programs()) return;
+  if (!start_compositor()) return;
+  compositor_started_ = true;
+  start_keyboard();
+}
+
+wayland_session::~wayland_session() {
+  // The keyboard ends at the end of its commands.
+  if (keyboard_commands_fd_ >= 0) close(keyboard_commands_fd_);
+  compositor_.send_signal(SIGCONT);
+  compositor_.send_signal(SIGTERM);
+  compositor_.wait_for_end(stop_grace);
+}
+
+bool wayland_session::copy_programs() {
+  namespace fs = std::filesystem;
+  const fs::path& directory = programs_.path();
+  std::error_code error;
+  fs::permissions(directory,
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec,
+                  error);
+  // The window's title comes from the program's file name, which stays.
+  access_.program = directory / "sigdots";
+  keyboard_program_ = directory / keyboard_program_.filename();
+  if (error || !fs::copy_file(SIGDOTS_BINARY, access_.program, error) ||
+      !fs::copy_file(SIGDOTS_TEST_KEYBOARD, keyboard_program_, error)) {
+    failure_ = "the programs cannot be copied for the user nobody: " + error.message();
+    return false;
+  }
+  return true;
+}
+
+bool wayland_session::start_compositor() {
+  const std::filesystem::path& directory = runtime_directory_.path();
+  const std::filesystem::path config = directory / "sway.config";
+  std::ofstream(config) << compositor_config;
+  if (identity_ && chown(directory.c_str(), identity_->user_id, identity_->group_id) != 0) {
+    failure_ = "the runtime directory cannot be handed to the user nobody";
+    return false;
+  }
+  auto environment = environment_without_desktop();
+  for (const char* entry :
+       {"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"}) {
+    environment.emplace_back(entry);
+  }
+  environment.push_back("XDG_RUNTIME_DIR=" + directory.string());
+  environment.push_back("SWAYSOCK=" + (directory / "sway-ipc.sock").string());
+  if (compositor_.start(
+          {program_in_path("sway"), {"--config", config.string()}, environment, "/", identity_})) {
+    const auto deadline = std::chrono::steady_clock::now() + start_limit;
+    // Waiting on sway between the checks keeps its output flowing.
+    while (!compositor_.wait_for_end(ready_poll_interval) &&
+           std::chrono::steady_clock::now() < deadline) {
+      if (wayland_display_.empty()) wayland_display_ = wayland_socket_name(directory);
+      if (wayland_display_.empty()) continue;
+      const auto outputs = run_tool("swaymsg", {"--raw", "--type", "get_outputs"});
+      const json list = outputs ? json::parse(*outputs, nullptr, false) : json();
+      if (list.is_array() && !list.empty()) {
+        access_.environment = {"WAYLAND_DISPLAY=" + wayland_display_,
+                               "XDG_RUNTIME_DIR=" + directory.string()};
+        return true;
+      }
+    }
+  }
+  failure_ = "sway did not start: " + output_of(compositor_);
+  return false;
+}
+
+bool wayland_session::start_keyboard() {
+  // A socket rather than a pipe: a write to a keyboard that has gone must
+  // fail rather than end the test with SIGPIPE.
+  std::array<int, 2> ends{};
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) != 0) {
+    failure_ = "no socket for the keyboard's commands";
+    return false;
+  }
+  // Only the one end goes to the keyboard.
+  fcntl(ends[0], F_SETFD, 0);
+  const bool started = keyboard_.start(
+      {SIGDOTS_TEST_KEYBOARD, {std::to_string(ends[0])}, client_environment(), "/", identity_});
+  close(ends[0]);
+  keyboard_commands_fd_ = ends[1];
+  const auto deadline = std::chrono::steady_clock::now() + start_limit;
+  while (started && !keyboard_.wait_for_end(ready_poll_interval) &&
+         std::chrono::steady_clock::now() < deadline) {
+    if (count_of(keyboard_.standard_output(), "ready\n") == 1) return true;
+  }
+  failure_ = "the tests' keyboard did not come onto sway's seat: " + output_of(keyboard_) +
+             (keyboard_.has_ended() ? " (ended)" : "");
+  return false;
+}
+
+bool wayland_session::press_keys(const std::vector<std::uint32_t>& chord) {
+  std::string line;
+  for (const std::uint32_t key : chord) line += std::to_string(key) + " ";
+  line += "\n";
+  if (send(keyboard_commands_fd_, line.data(), line.size(), MSG_NOSIGNAL) !=
+      static_cast<ssize_t>(line.size())) {
+    return false;
+  }
+  ++chords_sent_;
+  const auto deadline = std::chrono::steady_clock::now() + tool_limit;
+  while (!keyboard_.wait_for_end(ready_poll_interval) &&
+         std::chrono::steady_clock::now() < deadline) {
+    if (count_of(keyboard_.standard_output(), "typed\n") == chords_sent_) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> wayland_session::client_environment() const {
+  auto environment = environment_without_desktop();
+  environment.insert(environment.end(), access_.environment.begin(), access_.environment.end());
+  environment.push_back("SWAYSOCK=" + (runtime_directory_.path() / "sway-ipc.sock").string());
+  return environment;
+}
+
+std::optional<std::string> wayland_session::run_tool(
+    const std::string& name, const std::vector<std::string>& arguments) const {
+  test_support::child_process tool;
+  if (!tool.start({program_in_path(name), arguments, client_environment(), "/", identity_}) ||
+      !tool.wait_for_end(tool_limit) || !tool.end().exited || tool.end().exit_code != 0) {
+    return std::nullopt;
+  }
+  return tool.standard_output();
+}
+
+std::optional<std::vector<wayland_view>> wayland_session::views() const {
+  const auto tree = run_tool("swaymsg", {"--raw", "--type", "get_tree"});
+  if (!tree) return std::nullopt;
+  const json root = json::parse(*tree, nullptr, false);
+  if (!root.is_object()) return std::nullopt;
+  std::vector<wayland_view> found;
+  collect_views(root, found);
+  return found;
+}
+
+std::optional<wayland_view> wayland_session::find_view(const std::string& title) const {
+  if (const auto all = views()) {
+    for (const wayland_view& view : *all) {
+      if (view.title == title) return view;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<rgb_image> wayland_session::capture(int x, int y, int width, int height) const {
+  const std::string region = std::to_string(x) + "," + std::to_string(y) + " " +
+                             std::to_string(width) + "x" + std::to_string(height);
+  const auto bytes = run_tool("grim", {"-t", "ppm", "-g", region, "-"});
+  if (!bytes) return std::nullopt;
+  return read_ppm(*bytes);
+}
+
+bool wayland_session::request_close(const std::string& title) const {
+  return run_tool("swaymsg", {"[title=\"^" + title + "$\"] kill"}).has_value();
+}
+
+bool wayland_session::stop_compositor() const { return compositor_.send_signal(SIGSTOP); }
+
+bool wayland_session::resume_compositor() const { return compositor_.send_signal(SIGCONT); }
+
+}  // namespace sigdots::e2e

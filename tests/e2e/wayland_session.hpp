@@ -1,0 +1,108 @@
+#pragma once
+
+// A private Wayland desktop for a test suite: sway on its headless backend,
+// with no X server beside it, in a runtime directory of its own, and the
+// tests' virtual keyboard on its seat for the whole session. sway refuses to
+// run as root, so a test run as root runs sway, its clients and the program
+// as the user nobody.
+//
+// The test reads the desktop through sway's own tools, each run as a
+// short-lived client of the session: the window tree from swaymsg, pixels
+// from grim.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "child_process.hpp"
+#include "picture.hpp"
+#include "sigdots_run.hpp"
+#include "temporary_directory.hpp"
+
+namespace sigdots::e2e {
+
+inline constexpr int output_width = 1024;
+inline constexpr int output_height = 768;
+
+// A toplevel window as sway's tree shows it.
+struct wayland_view {
+  std::string title;
+  int pid = 0;
+  bool floating = false;
+  bool full_screen = false;
+  bool focused = false;
+  // The client's own area on the output, without sway's border.
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+class wayland_session {
+ public:
+  // Starts sway and the keyboard and waits until both are ready.
+  wayland_session();
+  ~wayland_session();
+  wayland_session(const wayland_session&) = delete;
+  wayland_session& operator=(const wayland_session&) = delete;
+
+  // False where sway could not be started at all, as on a machine without it.
+  bool compositor_started() const { return compositor_started_; }
+  bool ready() const { return failure_.empty(); }
+  // Why the session is not ready.
+  const std::string& failure() const { return failure_; }
+
+  // What a run of the program needs to open its window here.
+  const desktop_access& access() const { return access_; }
+
+  // Every toplevel window, or nothing when sway does not answer.
+  std::optional<std::vector<wayland_view>> views() const;
+  // The window with this title, if there is one.
+  std::optional<wayland_view> find_view(const std::string& title) const;
+
+  // The output's pixels in the given rectangle.
+  std::optional<rgb_image> capture(int x, int y, int width, int height) const;
+
+  // Presses the keys in order and releases them in reverse, as one chord.
+  // Linux key codes (KEY_ESC, ...); true once the compositor has taken them.
+  bool press_keys(const std::vector<std::uint32_t>& chord);
+
+  // Asks the window with this title to close, as a click on its close button
+  // would.
+  bool request_close(const std::string& title) const;
+
+  // Stops sway in its tracks (SIGSTOP), as a frozen desktop would, and lets
+  // it go on again (SIGCONT). No tool answers while it is stopped.
+  bool stop_compositor() const;
+  bool resume_compositor() const;
+
+ private:
+  bool start_compositor();
+  bool start_keyboard();
+  std::optional<std::string> run_tool(const std::string& name,
+                                      const std::vector<std::string>& arguments) const;
+  std::vector<std::string> client_environment() const;
+
+  bool copy_programs();
+
+  std::optional<test_support::user_identity> identity_;
+  test_support::temporary_directory runtime_directory_;
+  // Copies of the program and of the keyboard, where another user runs them:
+  // that user may not reach the build tree.
+  test_support::temporary_directory programs_;
+  std::filesystem::path keyboard_program_;
+  test_support::child_process compositor_;
+  // SDL looks for the seat's keyboard only when the program starts, so the
+  // keyboard is there before any program and stays to the end.
+  test_support::child_process keyboard_;
+  int keyboard_commands_fd_ = -1;
+  std::size_t chords_sent_ = 0;
+  std::string wayland_display_;
+  desktop_access access_;
+  bool compositor_started_ = false;
+  std::string failure_;
+};
+
+}  // namespace sigdots::e2e
