@@ -34,7 +34,8 @@ constexpr const char* compositor_config =
     "default_border none\n"
     "default_floating_border none\n";
 
-// The names through which the test's own desktop would reach its clients.
+// The test's environment without the names through which its own desktop, if
+// it has one, would reach the session's clients.
 std::vector<std::string> environment_without_desktop() {
   return test_support::environment_without(
       {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR", "SWAYSOCK", "I3SOCK"});
@@ -67,9 +68,9 @@ void collect_views(const json& node, std::vector<wayland_view>& views) {
     const json window_rect = node.value("window_rect", json::object());
     const auto name = node.find("name");
     views.push_back({name != node.end() && name->is_string() ? name->get<std::string>() : "",
-                     number(node, "pid"), node.value("type", "") == "floating_con",
-                     number(node, "fullscreen_mode") != 0, node.value("focused", false),
-                     number(rect, "x") + number(window_rect, "x"),
+                     number(node, "pid"), node.value("shell", ""),
+                     node.value("type", "") == "floating_con", number(node, "fullscreen_mode") != 0,
+                     node.value("focused", false), number(rect, "x") + number(window_rect, "x"),
                      number(rect, "y") + number(window_rect, "y"), number(window_rect, "width"),
                      number(window_rect, "height")});
   }
@@ -97,10 +98,11 @@ std::optional<rgb_image> read_ppm(const std::string& bytes) {
   in >> magic >> width >> height >> largest;
   if (!in || magic != "P6" || largest != 255 || width <= 0 || height <= 0) return std::nullopt;
   in.get();  // the one blank before the pixels
-  const auto start = static_cast<std::size_t>(in.tellg());
-  if (bytes.size() - start !=
-      static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3)
+  const std::streamoff start = in.tellg();
+  if (start < 0 || bytes.size() - static_cast<std::size_t>(start) !=
+                       static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
     return std::nullopt;
+  }
   rgb_image image(width, height, black);
   const auto* pixel = reinterpret_cast<const std::uint8_t*>(bytes.data() + start);
   for (int y = 0; y < height; ++y) {

@@ -30,6 +30,7 @@ inline constexpr int output_height = 768;
 struct wayland_view {
   std::string title;
   int pid = 0;
+  std::string shell;  // "xdg_shell" for a Wayland client, "xwayland" for an X one
   bool floating = false;
   bool full_screen = false;
   bool focused = false;

@@ -178,6 +178,7 @@ TEST_F(e2e_wayland, window_floats_at_640x480_titled_sigdots_and_shows_the_plot_p
   wayland_view view;
   ASSERT_TRUE(wait_for_view(run->process(), view));
   EXPECT_EQ(view.title, window_title_text);
+  EXPECT_EQ(view.shell, "xdg_shell") << "not a Wayland client";
   EXPECT_TRUE(shows_window(expected_plot(typical_dots)));
   EXPECT_TRUE(still_running_after(run->process(), 0ms));
 }
