@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "app/fault_signals.hpp"
@@ -73,6 +74,9 @@ bool start_video_driver(const char* driver) {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
   choose_framebuffer_for(driver);
   const standard_error_muted muted;
+  if (std::string_view(driver) == wayland_video_driver && !wayland_compositor_offers_a_seat()) {
+    return false;
+  }
   return SDL_Init(SDL_INIT_VIDEO) == 0;
 }
 

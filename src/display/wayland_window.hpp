@@ -10,6 +10,11 @@ namespace sigdots {
 
 inline constexpr const char* wayland_video_driver = "wayland";
 
+// Whether the compositor that the environment names offers a seat, the
+// keyboard's way in. SDL's video start crashes under a compositor without
+// one, and a window that no key can reach could not be ended by one either.
+bool wayland_compositor_offers_a_seat();
+
 // Once the window is shown, before its first picture: under Wayland it asks the compositor for a
 // fixed size, so that a tiling compositor floats it at 640x480 instead of stretching it over the
 // output. Does nothing under another window system.
