@@ -14,9 +14,6 @@ set(SIGDOTS_PACKAGE_MAINTAINER "sigdots authors <sigdots@example.org>"
 set(sigdots_doc_dir ${PROJECT_BINARY_DIR}/documents)
 set(sigdots_manual_page ${sigdots_doc_dir}/sigdots.1)
 configure_file(${PROJECT_SOURCE_DIR}/docs/sigdots.1.in ${sigdots_manual_page} @ONLY)
-# The changelog signs with the maintainer, a cache value that no file holds:
-# this one changes with it, so that the changelog is made again.
-file(CONFIGURE OUTPUT ${sigdots_doc_dir}/maintainer CONTENT "${SIGDOTS_PACKAGE_MAINTAINER}\n")
 
 # Installed pages and changelogs are compressed the way Debian wants them:
 # with gzip's best compression and without a file name or time stamp, so
@@ -31,7 +28,6 @@ add_custom_command(OUTPUT ${sigdots_doc_dir}/changelog.gz
     ${PROJECT_NAME} ${PROJECT_VERSION} ${SIGDOTS_PACKAGE_MAINTAINER} ${sigdots_doc_dir}/changelog
   COMMAND ${SIGDOTS_GZIP} -9nkf ${sigdots_doc_dir}/changelog
   DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/debian-changelog.sh
-    ${sigdots_doc_dir}/maintainer
   VERBATIM)
 add_custom_command(OUTPUT ${sigdots_doc_dir}/copyright
   COMMAND ${PROJECT_SOURCE_DIR}/cmake/debian-copyright.sh ${PROJECT_SOURCE_DIR}/LICENSE
