@@ -44,10 +44,11 @@ std::string output_of(const test_support::child_process& program);
 ::testing::AssertionResult still_running_after(test_support::child_process& program,
                                                std::chrono::milliseconds time);
 
-// The program ends with `exit_code`, exactly `error_text` on standard error
-// and nothing on standard output.
+// The program ends within `limit` with `exit_code`, exactly `error_text` on
+// standard error and nothing on standard output.
 ::testing::AssertionResult ends_with(test_support::child_process& program, int exit_code,
-                                     const std::string& error_text);
+                                     const std::string& error_text,
+                                     std::chrono::milliseconds limit = end_limit);
 
 // Fills the pipe behind the program's standard error from this side (the
 // test reads it only while it waits on the program), so that the program's

@@ -281,7 +281,7 @@ bool wayland_session::request_close(const std::string& title) const {
   return run_tool("swaymsg", {"[title=\"^" + title + "$\"] kill"}).has_value();
 }
 
-bool wayland_session::stop_compositor() const { return compositor_.send_signal(SIGSTOP); }
+bool wayland_session::pause_compositor() const { return compositor_.send_signal(SIGSTOP); }
 
 bool wayland_session::resume_compositor() const { return compositor_.send_signal(SIGCONT); }
 

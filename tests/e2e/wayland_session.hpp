@@ -76,7 +76,7 @@ class wayland_session {
 
   // Stops sway in its tracks (SIGSTOP), as a frozen desktop would, and lets
   // it go on again (SIGCONT). No tool answers while it is stopped.
-  bool stop_compositor() const;
+  bool pause_compositor() const;
   bool resume_compositor() const;
 
  private:

@@ -296,14 +296,10 @@ TEST_F(e2e_wayland, sigterm_while_the_compositor_is_stopped_during_the_wait_ends
   std::unique_ptr<sigdots_run> run;
   ASSERT_TRUE(start_waiting_plot(run));
   test_support::child_process& program = run->process();
-  ASSERT_TRUE(session().stop_compositor());
+  ASSERT_TRUE(session().pause_compositor());
   program.send_signal(SIGTERM);
-  const bool ended_in_time = program.wait_for_end(stalled_end_limit);
+  EXPECT_TRUE(ends_with(program, sigterm.exit_code, sigterm.report, stalled_end_limit));
   ASSERT_TRUE(session().resume_compositor());
-
-  EXPECT_TRUE(ended_in_time) << "the program still runs " << stalled_end_limit.count()
-                             << " ms after the signal";
-  EXPECT_TRUE(ends_with(program, sigterm.exit_code, sigterm.report));
   EXPECT_TRUE(window_gone_within(end_limit)) << "the window outlived the program";
 }
 
