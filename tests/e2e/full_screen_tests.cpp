@@ -91,5 +91,21 @@ TEST_F(e2e_full_screen, alt_enter_switches_to_full_screen_and_back_while_the_pro
   EXPECT_TRUE(ends_with(run->process(), 0, ""));
 }
 
+TEST_F(e2e_full_screen, a_maximise_request_switches_to_full_screen_while_the_program_waits) {
+  std::unique_ptr<sigdots_run> run;
+  Window window = None;
+  ASSERT_TRUE(start_waiting_plot(run, window));
+  const rgb_image picture = expected_plot(typical_dots);
+
+  set_maximised_state(session(), window);
+  EXPECT_TRUE(shows_full_screen(session(), picture, window));
+  ASSERT_TRUE(still_running_after(run->process(), still_waiting_time));
+
+  ASSERT_TRUE(give_focus(session(), window, focus_limit));
+  const KeySym letter[] = {XK_m};
+  ASSERT_TRUE(press_keys(session(), letter));
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
 }  // namespace
 }  // namespace sigdots::e2e
