@@ -167,10 +167,11 @@ bool sdl_display::set_up(plot_screen& screen, const std::string& title, bool ful
   // After a loss of the X connection in an earlier attempt SDL must not be
   // entered again, and the display would be gone for a second attempt too.
   if (x_connection_lost() || !start_video()) return false;
-  // Not resizable: SDL gives the window manager 640x480 as both its smallest
-  // and its largest size, and lifts that limit itself for full screen. A
-  // resizable window with the same limits looks the same to the window
-  // manager, but stays held to 640x480 in full screen.
+  // Not resizable: SDL gives an X11 window manager 640x480 as both its
+  // smallest and its largest size, and lifts that limit itself for full
+  // screen. A resizable window with the same limits looks the same to the
+  // window manager, but stays held to 640x480 in full screen. Wayland is
+  // the other way round (fix_wayland_window_size).
   window_ =
       SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width,
                        screen_height, SDL_WINDOW_HIDDEN | mode_flags(full_screen));
