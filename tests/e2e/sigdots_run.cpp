@@ -13,16 +13,21 @@ namespace {
 
 std::string_view name_of(std::string_view entry) { return entry.substr(0, entry.find('=')); }
 
-desktop_access x_display_access(const std::optional<std::string>& display_name) {
-  if (!display_name) return {};
-  return {{"DISPLAY=" + *display_name}};
+desktop_access x_display_access(const std::optional<std::string>& display_name,
+                                const std::vector<std::string>& overrides) {
+  desktop_access access{overrides};
+  const bool display_overridden = std::ranges::any_of(
+      overrides, [](const std::string& entry) { return name_of(entry) == "DISPLAY"; });
+  if (display_name && !display_overridden) access.environment.push_back("DISPLAY=" + *display_name);
+  return access;
 }
 
 }  // namespace
 
 sigdots_run::sigdots_run(const std::optional<std::string>& fixture_case,
-                         const std::optional<std::string>& display_name)
-    : sigdots_run(fixture_case, x_display_access(display_name)) {}
+                         const std::optional<std::string>& display_name,
+                         const std::vector<std::string>& overrides)
+    : sigdots_run(fixture_case, x_display_access(display_name, overrides)) {}
 
 sigdots_run::sigdots_run(const std::optional<std::string>& fixture_case,
                          const desktop_access& desktop) {

@@ -27,9 +27,11 @@ struct desktop_access {
 class sigdots_run {
  public:
   // `fixture_case` nothing: no sample file. `display_name` nothing: neither
-  // DISPLAY nor WAYLAND_DISPLAY is set.
+  // DISPLAY nor WAYLAND_DISPLAY is set. `overrides` ("NAME=value") take the
+  // place of the entries of those names that the run would otherwise get.
   sigdots_run(const std::optional<std::string>& fixture_case,
-              const std::optional<std::string>& display_name);
+              const std::optional<std::string>& display_name,
+              const std::vector<std::string>& overrides = {});
   // The working directory and the sample file then belong to the desktop's
   // user.
   sigdots_run(const std::optional<std::string>& fixture_case, const desktop_access& desktop);
