@@ -79,7 +79,7 @@ error_number open_plot_window() {
     return set_error_number(illegal_function_call);
   }
   {
-    const std::lock_guard<screen_lock> guard(the_screen.lock);
+    const std::lock_guard<std::mutex> guard(the_screen.lock);
     the_screen.set_palette(default_palette);
     the_screen.mark_all_rows();
     the_screen.is_open = true;
@@ -96,8 +96,10 @@ void wait_for_key() {
     bool key_arrived = false;
     {
       // A pass holds the lock while it waits on the display; one that has
-      // stopped answering must not keep the wait from its safe point.
-      const std::unique_lock<screen_lock> guard(the_screen.lock, key_test_interval);
+      // stopped answering must not keep the wait from its safe point. A
+      // pass takes a few milliseconds at most, so a test that finds the
+      // lock taken only puts the flag off to the next one.
+      const std::unique_lock<std::mutex> guard(the_screen.lock, std::try_to_lock);
       key_arrived = guard.owns_lock() && the_screen.take_key_arrived();
     }
     if (key_arrived) return;

@@ -434,12 +434,12 @@ void run_presentation(plot_screen& screen, const std::string& title, bool full_s
     return;
   }
   {
-    const std::lock_guard<screen_lock> guard(screen.lock);
+    const std::lock_guard<std::mutex> guard(screen.lock);
     screen.full_screen = full_screen;
     screen.active = true;
   }
   // Taken for each pass and given back for the pause in between.
-  std::unique_lock<screen_lock> pass_lock(screen.lock, std::defer_lock);
+  std::unique_lock<std::mutex> pass_lock(screen.lock, std::defer_lock);
   end_presentation_on_x_loss(screen, pass_lock);
   ready.set_value(true);
   display.show();
