@@ -16,6 +16,7 @@ packages=(g++ cmake make pkg-config libsdl2-dev "$@")
   clang-format clang-tidy cppcheck
   mandoc groff-base dpkg-dev
   clang libclang-rt-14-dev valgrind xdotool
+  mutter xfwm4 icewm fluxbox i3-wm dbus-daemon
 )
 
 missing=()
