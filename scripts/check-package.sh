@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks what a user gets: `cmake --install` into a temporary prefix and the
 # Debian package built by cpack into a temporary directory must both hold the
-# program and its manual page, the package must depend on the SDL2 runtime,
-# and the packaged program must run. Exits non-zero on any failure.
+# program, its compressed manual page, the copyright file and the changelog;
+# the package must depend on the SDL2 runtime, carry the project version in
+# its changelog and manual page, pass lintian without an error or a warning,
+# and its program must run. Exits non-zero on any failure.
 # Usage: scripts/check-package.sh [build-dir]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,7 +30,9 @@ holds_line() {
 prefix="$work/prefix"
 if cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1; then
   [ -x "$prefix/bin/sigdots" ] || fail "cmake --install: no executable bin/sigdots"
-  [ -f "$prefix/share/man/man1/sigdots.1" ] || fail "cmake --install: no share/man/man1/sigdots.1"
+  for file in share/man/man1/sigdots.1.gz share/doc/sigdots/copyright share/doc/sigdots/changelog.gz; do
+    [ -f "$prefix/$file" ] || fail "cmake --install: no $file"
+  done
 else
   cat "$work/install.log" >&2
   fail "cmake --install failed"
@@ -50,9 +54,10 @@ deb=${debs[0]}
 echo "check-package: built $(basename "$deb")"
 
 contents=$(dpkg-deb -c "$deb")
-holds_line "$contents" ' \./usr/bin/sigdots$' || fail "package lacks ./usr/bin/sigdots"
-holds_line "$contents" ' \./usr/share/man/man1/sigdots\.1(\.gz)?$' ||
-  fail "package lacks ./usr/share/man/man1/sigdots.1"
+for file in usr/bin/sigdots usr/share/man/man1/sigdots.1.gz \
+    usr/share/doc/sigdots/copyright usr/share/doc/sigdots/changelog.gz; do
+  holds_line "$contents" " \./${file//./\\.}\$" || fail "package lacks ./$file"
+done
 
 info=$(dpkg-deb -I "$deb")
 holds_line "$info" '^ Depends:.*\blibsdl2-2\.0-0\b' ||
@@ -61,9 +66,24 @@ for field in Package Version Architecture Maintainer Section Description; do
   holds_line "$info" "^ $field: ." || fail "package has no $field field"
 done
 
+# Debian's own checker; its informational notes are no failure.
+if ! lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1; then
+  cat "$work/lintian.log" >&2
+  fail "lintian finds errors or warnings in the package"
+fi
+
+# The one version of the project reaches the changelog and the manual page.
+dpkg-deb -x "$deb" "$work/root"
+version=$(dpkg-deb -f "$deb" Version)
+share="$work/root/usr/share"
+holds_line "$(zcat "$share/doc/sigdots/changelog.gz" 2>/dev/null)" "^sigdots \\(${version//./\\.}\\) " ||
+  fail "packaged changelog does not start with version $version"
+holds_line "$(zcat "$share/man/man1/sigdots.1.gz" 2>/dev/null)" \
+  "^\\.TH SIGDOTS 1 .* \"sigdots ${version//./\\.}\" " ||
+  fail "packaged manual page does not name version $version in its header"
+
 # The packaged program, stripped as it is, starts and gives the report of a
 # missing sample file, before any display is needed.
-dpkg-deb -x "$deb" "$work/root"
 mkdir "$work/empty"
 expected=$'\nAborting due to runtime error 2 (file not found) at line 8 of sigdots()\n\n'
 status=0

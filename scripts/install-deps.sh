@@ -14,7 +14,7 @@ packages=(g++ cmake make pkg-config libsdl2-dev "$@")
   libgtest-dev libbenchmark-dev
   xvfb openbox libx11-dev libxtst-dev libxdamage-dev
   clang-format clang-tidy cppcheck
-  mandoc groff-base dpkg-dev
+  mandoc groff-base dpkg-dev lintian
   clang libclang-rt-14-dev valgrind xdotool
   mutter xfwm4 icewm fluxbox i3-wm dbus-daemon
 )

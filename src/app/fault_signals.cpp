@@ -10,6 +10,7 @@
 
 #include "app/failure_report.hpp"
 #include "app/program_end.hpp"
+#include "app/standard_error.hpp"
 
 // Two kinds of handling, for signal safety. The end sequence closes the plot
 // window (joining its thread, taking its lock) and the files: nothing of that
@@ -36,8 +37,6 @@ constexpr std::array<fault_signal, 6> fault_signal_table = {{
     {SIGTERM, 13},
     {SIGABRT, 14},
 }};
-
-constexpr int standard_error_fd = 2;
 
 // A stack overflow leaves no room on a thread's stack for the handler, so the
 // faults are handled on a stack of their own, one per thread. Big enough for
@@ -72,7 +71,7 @@ void end_on_fault(int signal_number) {
   // One write: at most 1023 bytes, within what a pipe takes whole. If it
   // fails there is nothing left to try; the exit code still tells.
   [[maybe_unused]] const ssize_t written =
-      ::write(standard_error_fd, report.buffer.data(), report.length);
+      ::write(report_descriptor(), report.buffer.data(), report.length);
   _exit(n);
 }
 

@@ -9,12 +9,11 @@
 #include <optional>
 
 #include "app/end_steps.hpp"
+#include "app/standard_error.hpp"
 #include "input/sample_reader.hpp"
 
 namespace sigdots {
 namespace {
-
-constexpr int standard_error_fd = 2;
 
 // Process-wide and unguarded: set and read on the main thread only.
 failure_report pending_report;
@@ -71,7 +70,7 @@ void close_files_and_write_report() {
   }
   if (!report_pending) return;
   hold_off_broken_pipe_signal();
-  write_all(standard_error_fd, pending_report.text());
+  write_all(report_descriptor(), pending_report.text());
 }
 
 void set_pending_report(const failure_report& report) {

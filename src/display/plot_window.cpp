@@ -18,10 +18,24 @@ namespace sigdots {
 namespace {
 
 constexpr auto key_test_interval = std::chrono::milliseconds(50);
+// How long the close waits for the presentation thread to take the window
+// down. A display that has stopped answering (a dropped ssh link, a frozen
+// remote server, a suspended compositor) keeps the thread inside its call
+// to it for good; past this the program ends without it, and the window
+// goes with the connection when the process ends.
+constexpr auto window_close_limit = std::chrono::milliseconds(500);
 
 plot_screen the_screen;
 std::thread presentation_thread;
+// Ready once the presentation thread has ended, however it ended.
+std::future<void> presentation_ended;
 bool close_registered = false;
+
+void present(plot_screen& screen, const std::string& title, bool full_screen,
+             std::promise<bool> ready, std::promise<void> ended) {
+  ended.set_value_at_thread_exit();
+  run_presentation(screen, title, full_screen, std::move(ready));
+}
 
 // One attempt at a display: starts the presentation thread and waits for
 // its word. On failure the thread has ended, and with it everything that it
@@ -29,15 +43,20 @@ bool close_registered = false;
 bool start_presentation(const std::string& title, bool full_screen) {
   std::promise<bool> ready;
   std::future<bool> display_up = ready.get_future();
+  std::promise<void> ended;
+  presentation_ended = ended.get_future();
   the_screen.running = true;
   try {
-    presentation_thread =
-        std::thread(run_presentation, std::ref(the_screen), title, full_screen, std::move(ready));
+    presentation_thread = std::thread(present, std::ref(the_screen), title, full_screen,
+                                      std::move(ready), std::move(ended));
   } catch (const std::system_error&) {
     // No thread, no window: the same failure as having no display.
     the_screen.running = false;
     return false;
   }
+  // A safe point too: a display that stops answering while the window is
+  // set up must not keep an interrupt or a termination request waiting.
+  while (display_up.wait_for(key_test_interval) != std::future_status::ready) end_if_signalled();
   if (display_up.get()) return true;
   the_screen.running = false;
   presentation_thread.join();
@@ -60,7 +79,7 @@ error_number open_plot_window() {
     return set_error_number(illegal_function_call);
   }
   {
-    const std::lock_guard<std::mutex> guard(the_screen.lock);
+    const std::lock_guard<screen_lock> guard(the_screen.lock);
     the_screen.set_palette(default_palette);
     the_screen.mark_all_rows();
     the_screen.is_open = true;
@@ -76,8 +95,10 @@ void wait_for_key() {
   for (;;) {
     bool key_arrived = false;
     {
-      const std::lock_guard<std::mutex> guard(the_screen.lock);
-      key_arrived = the_screen.take_key_arrived();
+      // A pass holds the lock while it waits on the display; one that has
+      // stopped answering must not keep the wait from its safe point.
+      const std::unique_lock<screen_lock> guard(the_screen.lock, key_test_interval);
+      key_arrived = guard.owns_lock() && the_screen.take_key_arrived();
     }
     if (key_arrived) return;
     // The safe point at which an interrupt or termination request ends the
@@ -98,9 +119,11 @@ void close_plot_window() {
     the_screen.drawing_lock_depth = 0;
     the_screen.lock.unlock();
   }
-  if (presentation_thread.joinable()) presentation_thread.join();
-  the_screen.wake.close();
   the_screen.is_open = false;
+  if (!presentation_thread.joinable()) return;
+  if (presentation_ended.wait_for(window_close_limit) != std::future_status::ready) return;
+  presentation_thread.join();
+  the_screen.wake.close();
 }
 
 }  // namespace sigdots

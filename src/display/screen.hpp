@@ -59,6 +59,11 @@ struct row_range {
 
 using screen_row = std::array<colour_index, screen_width>;
 
+// Timed, so that the key wait can give up on a presentation pass that a
+// display which has stopped answering holds up, and still reach its safe
+// point.
+using screen_lock = std::timed_mutex;
+
 struct plot_screen {
   std::array<screen_row, screen_height> pixels{};
   std::array<bool, screen_height> row_marks{};
@@ -71,7 +76,7 @@ struct plot_screen {
 
   // The one lock: a presentation pass holds it for the whole pass, a drawing
   // operation for that operation, the key wait for one test of the flag.
-  std::mutex lock;
+  screen_lock lock;
   // Nested acquisitions of the drawing side (main thread only); only the
   // outermost one takes `lock`.
   int drawing_lock_depth = 0;

@@ -7,9 +7,6 @@
 #include "display/sdl_window.hpp"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -20,11 +17,15 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "app/fault_signals.hpp"
+#include "app/standard_error.hpp"
 #include "display/key_press_rules.hpp"
-#include "display/x_connection_loss.hpp"
+#include "display/wayland_window.hpp"
+#include "display/x11_connection_loss.hpp"
+#include "display/x11_window.hpp"
 
 namespace sigdots {
 namespace {
@@ -64,53 +65,29 @@ void set_hints() {
   // Video start then leaves the screen saver as it found it, so what SDL
   // reports afterwards is the setting to restore at close.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  // The window surface goes to X directly. SDL's alternative streams it
-  // through a GL texture, on a display without a GPU a software renderer:
-  // under Xvfb about 2 ms per whole picture against 0.3 ms, and 0.8 ms
-  // against 0.04 ms for a single row.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
 // libxcb writes an X server's refusal (a missing authorisation, say) and
 // libwayland a missing runtime directory straight to standard error, past
-// SDL's log. So standard error leads nowhere while video starts; the main
-// thread meanwhile only waits for this one, and writes nothing. When standard
-// error is closed it is held open all the same, or the display's socket could
-// become descriptor 2 and receive that text.
-class standard_error_muted {
- public:
-  standard_error_muted() : saved_(dup(STDERR_FILENO)) {
-    const int null_device = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null_device < 0 || null_device == STDERR_FILENO) return;
-    dup2(null_device, STDERR_FILENO);
-    close(null_device);
+// SDL's log; so standard error is muted while video starts.
+bool start_video_driver(const char* driver) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+  choose_framebuffer_for(driver);
+  const standard_error_muted muted;
+  if (std::string_view(driver) == wayland_video_driver && !wayland_compositor_offers_a_seat()) {
+    return false;
   }
-  ~standard_error_muted() {
-    if (saved_ < 0) {
-      close(STDERR_FILENO);
-      return;
-    }
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  standard_error_muted(const standard_error_muted&) = delete;
-  standard_error_muted& operator=(const standard_error_muted&) = delete;
-
- private:
-  int saved_;
-};
+  return SDL_Init(SDL_INIT_VIDEO) == 0;
+}
 
 // Only a real display will do. Left to itself, SDL falls back to its
 // offscreen driver and "opens" a window that nobody sees; those drivers are
-// used only when SDL_VIDEODRIVER asks for them by name.
+// used only when SDL_VIDEODRIVER asks for them by name. X11 comes first, as
+// in SDL's own order, and Wayland only where a compositor is named.
 bool start_video() {
-  const standard_error_muted muted;
-  if (std::getenv(SDL_HINT_VIDEODRIVER) != nullptr) return SDL_Init(SDL_INIT_VIDEO) == 0;
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
-  if (std::getenv("WAYLAND_DISPLAY") == nullptr) return false;
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
-  return SDL_Init(SDL_INIT_VIDEO) == 0;
+  if (const char* chosen = std::getenv(SDL_HINT_VIDEODRIVER)) return start_video_driver(chosen);
+  if (start_video_driver(x11_video_driver)) return true;
+  return std::getenv("WAYLAND_DISPLAY") != nullptr && start_video_driver(wayland_video_driver);
 }
 
 // Desktop full screen: the display keeps its mode and the picture sits
@@ -155,6 +132,7 @@ class sdl_display {
   void show_rows(row_range rows);
   void show_whole_picture();
   void show_again(plot_screen& screen);
+  void keep_window_size(const plot_screen& screen);
   void update_active(plot_screen& screen);
   void switch_full_screen(plot_screen& screen);
   void handle_key(plot_screen& screen, const SDL_Keysym& key);
@@ -198,21 +176,7 @@ bool sdl_display::set_up(plot_screen& screen, const std::string& title, bool ful
       SDL_CreateRGBSurfaceWithFormatFrom(screen.pixels.front().data(), screen_width, screen_height,
                                          bits_per_index, screen_width, SDL_PIXELFORMAT_INDEX8);
   if (window_ == nullptr || picture_ == nullptr) return false;
-  SDL_SysWMinfo window_system{};
-  SDL_VERSION(&window_system.version);
-  if (SDL_GetWindowWMInfo(window_, &window_system) == SDL_TRUE &&
-      window_system.subsystem == SDL_SYSWM_X11) {
-    Display* const x_display = window_system.info.x11.display;
-    x_connection_ = ConnectionNumber(x_display);
-    // The X server keeps no content for a window: whatever it shows of it
-    // before the first picture arrives, or of a part uncovered or added by
-    // a size change before it is painted again, is the window's background.
-    // SDL sets none, and then the desktop behind shows through. Black is
-    // also the cleared picture, so the first pass is the first drawing the
-    // window needs.
-    XSetWindowBackground(x_display, window_system.info.x11.window,
-                         BlackPixel(x_display, DefaultScreen(x_display)));
-  }
+  x_connection_ = prepare_x11_window(window_);
   // SDL starts a palette white; until the open sets the real one every
   // index shows black, like the cleared picture.
   apply_palette(palette{});
@@ -222,7 +186,10 @@ bool sdl_display::set_up(plot_screen& screen, const std::string& title, bool ful
   return window_surface_ != nullptr;
 }
 
-void sdl_display::show() { SDL_ShowWindow(window_); }
+void sdl_display::show() {
+  SDL_ShowWindow(window_);
+  fix_wayland_window_size(window_, screen_width, screen_height);
+}
 
 void sdl_display::finish_opening() {
   SDL_RaiseWindow(window_);
@@ -330,6 +297,19 @@ void sdl_display::show_again(plot_screen& screen) {
   screen.mark_all_rows();
 }
 
+// Some window managers grant another client's request for a new size, or
+// come back from full screen a few pixels off; the window is 640x480
+// whatever they do.
+void sdl_display::keep_window_size(const plot_screen& screen) {
+  if (screen.full_screen) return;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (width != screen_width || height != screen_height) {
+    SDL_SetWindowSize(window_, screen_width, screen_height);
+  }
+}
+
 void sdl_display::update_active(plot_screen& screen) {
   const Uint32 flags = SDL_GetWindowFlags(window_);
   screen.active = (flags & SDL_WINDOW_INPUT_FOCUS) != 0 && (flags & SDL_WINDOW_MINIMIZED) == 0;
@@ -381,6 +361,9 @@ void sdl_display::handle_window_event(plot_screen& screen, Uint8 event) {
       if (screen.active) switch_full_screen(screen);
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+      keep_window_size(screen);
+      show_again(screen);
+      break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
       show_again(screen);
       break;
@@ -447,12 +430,12 @@ void run_presentation(plot_screen& screen, const std::string& title, bool full_s
     return;
   }
   {
-    const std::lock_guard<std::mutex> guard(screen.lock);
+    const std::lock_guard<screen_lock> guard(screen.lock);
     screen.full_screen = full_screen;
     screen.active = true;
   }
   // Taken for each pass and given back for the pause in between.
-  std::unique_lock<std::mutex> pass_lock(screen.lock, std::defer_lock);
+  std::unique_lock<screen_lock> pass_lock(screen.lock, std::defer_lock);
   end_presentation_on_x_loss(screen, pass_lock);
   ready.set_value(true);
   display.show();

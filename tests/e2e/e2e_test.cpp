@@ -126,10 +126,11 @@ std::unique_ptr<sigdots_run> e2e_test::start(const std::optional<std::string>& f
 }
 
 ::testing::AssertionResult e2e_test::ends_with(test_support::child_process& program, int exit_code,
-                                               const std::string& error_text) {
-  if (!program.wait_for_end(end_limit)) {
+                                               const std::string& error_text,
+                                               std::chrono::milliseconds limit) {
+  if (!program.wait_for_end(limit)) {
     return ::testing::AssertionFailure()
-           << "the program still runs after " << end_limit.count() << " s" << output_of(program);
+           << "the program still runs after " << limit.count() << " ms" << output_of(program);
   }
   const test_support::child_end& end = program.end();
   if (!end.exited || end.exit_code != exit_code || program.standard_error() != error_text ||

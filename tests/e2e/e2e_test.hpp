@@ -72,7 +72,8 @@ class e2e_test : public ::testing::Test {
   // The program ends with `exit_code`, exactly `error_text` on standard error
   // and nothing on standard output.
   static ::testing::AssertionResult ends_with(test_support::child_process& program, int exit_code,
-                                              const std::string& error_text);
+                                              const std::string& error_text,
+                                              std::chrono::milliseconds limit = end_limit);
 
  private:
   static std::unique_ptr<x_session> session_;

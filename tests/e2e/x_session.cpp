@@ -262,6 +262,10 @@ void x_session::end_server() {
   server_.wait_for_end(stop_grace);
 }
 
+void x_session::pause_server() const { server_.send_signal(SIGSTOP); }
+
+void x_session::resume_server() const { server_.send_signal(SIGCONT); }
+
 std::vector<Window> x_session::client_windows() const {
   return window_list_property(display_, root(), atom("_NET_CLIENT_LIST"));
 }

@@ -46,6 +46,12 @@ class x_session {
   // that only the clients notice. The session is not ready afterwards.
   void end_server();
 
+  // Stops the server in its tracks and lets it go on, as a display that
+  // stops answering and comes back would: its clients' connections stay
+  // open. This side must make no X call in between.
+  void pause_server() const;
+  void resume_server() const;
+
  private:
   bool start_server();
   bool start_session_bus();

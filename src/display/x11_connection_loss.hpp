@@ -26,7 +26,7 @@ void watch_x_connection(std::promise<bool>& ready);
 // the screen lock: the thread's `pass_lock`, held already when the loss is
 // met inside a pass. The program then ends normally: for the user the
 // window is gone, as if closed.
-void end_presentation_on_x_loss(plot_screen& screen, std::unique_lock<std::mutex>& pass_lock);
+void end_presentation_on_x_loss(plot_screen& screen, std::unique_lock<screen_lock>& pass_lock);
 
 // Once the passes are over: the close is waiting for the thread, so a loss
 // while the window is closed only ends it.

@@ -1,4 +1,4 @@
-#include "display/x_connection_loss.hpp"
+#include "display/x11_connection_loss.hpp"
 
 #include <X11/Xlib.h>
 #include <pthread.h>
@@ -15,7 +15,7 @@ std::atomic<bool> connection_lost{false};
 // makes every X call, uses these.
 std::promise<bool>* waiting_open = nullptr;
 plot_screen* presented_screen = nullptr;
-std::unique_lock<std::mutex>* presentation_pass_lock = nullptr;
+std::unique_lock<screen_lock>* presentation_pass_lock = nullptr;
 
 // Xlib's default handler writes its message and ends the process; the
 // failure report is the only text the program writes. The handler is one for
@@ -49,7 +49,7 @@ void watch_x_connection(std::promise<bool>& ready) {
   XSetIOErrorHandler(end_on_lost_connection);
 }
 
-void end_presentation_on_x_loss(plot_screen& screen, std::unique_lock<std::mutex>& pass_lock) {
+void end_presentation_on_x_loss(plot_screen& screen, std::unique_lock<screen_lock>& pass_lock) {
   waiting_open = nullptr;
   presented_screen = &screen;
   presentation_pass_lock = &pass_lock;

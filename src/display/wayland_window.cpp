@@ -1,0 +1,50 @@
+#include "display/wayland_window.hpp"
+
+#include <wayland-client.h>
+
+#include <cstdint>
+#include <string_view>
+
+namespace sigdots {
+namespace {
+
+void note_global(void* seat_found, wl_registry*, std::uint32_t, const char* interface,
+                 std::uint32_t) {
+  if (std::string_view(interface) == wl_seat_interface.name) {
+    *static_cast<bool*>(seat_found) = true;
+  }
+}
+
+void ignore_removed_global(void*, wl_registry*, std::uint32_t) {}
+
+constexpr wl_registry_listener global_listener{note_global, ignore_removed_global};
+
+}  // namespace
+
+// One look at the compositor's list of globals, on a connection of its own.
+bool wayland_compositor_offers_a_seat() {
+  wl_display* const display = wl_display_connect(nullptr);
+  if (display == nullptr) return false;
+  bool seat_found = false;
+  wl_registry* const registry = wl_display_get_registry(display);
+  wl_registry_add_listener(registry, &global_listener, &seat_found);
+  const bool answered = wl_display_roundtrip(display) >= 0;
+  wl_registry_destroy(registry);
+  wl_display_disconnect(display);
+  return answered && seat_found;
+}
+
+// SDL tells Wayland a window's smallest and largest sizes only when the
+// window is resizable, and a window that cannot be resized has no fixed
+// size there at all. Resizable between one smallest and one largest size,
+// it can be neither larger nor smaller; full screen lifts both limits. The
+// compositor learns of them only once the window is shown, and decides how
+// to place it when the first picture arrives.
+void fix_wayland_window_size(SDL_Window* window, int width, int height) {
+  if (std::string_view(SDL_GetCurrentVideoDriver()) != wayland_video_driver) return;
+  SDL_SetWindowMinimumSize(window, width, height);
+  SDL_SetWindowMaximumSize(window, width, height);
+  SDL_SetWindowResizable(window, SDL_TRUE);
+}
+
+}  // namespace sigdots

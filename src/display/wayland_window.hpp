@@ -1,0 +1,23 @@
+#pragma once
+
+// What only Wayland needs of the plot window. A Wayland client cannot place
+// its window: where it appears, "about centred" or not, is the compositor's
+// call.
+
+#include <SDL.h>
+
+namespace sigdots {
+
+inline constexpr const char* wayland_video_driver = "wayland";
+
+// Whether the compositor that the environment names offers a seat, the
+// keyboard's way in. SDL's video start crashes under a compositor without
+// one, and a window that no key can reach could not be ended by one either.
+bool wayland_compositor_offers_a_seat();
+
+// Once the window is shown, before its first picture: under Wayland it asks the compositor for a
+// fixed size, so that a tiling compositor floats it at 640x480 instead of stretching it over the
+// output. Does nothing under another window system.
+void fix_wayland_window_size(SDL_Window* window, int width, int height);
+
+}  // namespace sigdots
