@@ -29,13 +29,14 @@ const std::vector<window_manager>& table() {
       {.name = "icewm",
        .program = "icewm",
        .habits = {{window_manager_habit::takes_super_key, "icewm opens its start menu on Super"}}},
-      // Its default start sets a background through a helper that shows a
-      // dialog over the desktop when it finds no image program.
+      // Its default style's background goes through a helper that shows a
+      // dialog over the desktop when no image program is installed. An init
+      // file that lacks the version of its format is replaced with the
+      // default one.
       {.name = "fluxbox",
        .program = "fluxbox",
-       .arguments = {"-rc", "{dir}/fluxbox-init"},
-       .files = {{"fluxbox-init", "session.styleOverlay: {dir}/fluxbox-overlay\n"},
-                 {"fluxbox-overlay", "background: none\n"}}},
+       .files = {{".fluxbox/init", "session.configVersion: 13\n"},
+                 {".fluxbox/overlay", "background: none\n"}}},
       // Without a configuration file it starts a wizard; the default one
       // starts a bar and a set of desktop helpers.
       {.name = "i3",

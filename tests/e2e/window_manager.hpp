@@ -22,7 +22,8 @@ struct window_manager_habit_entry {
   const char* reason;  // one line, for the skipped case
 };
 
-// A file that the window manager reads, written into the session's directory.
+// A file that the window manager reads, written into the session's directory
+// (its home), with any folders on its path.
 struct window_manager_file {
   const char* name;
   const char* text;

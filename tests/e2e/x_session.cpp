@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string_view>
+#include <system_error>
 
 namespace sigdots::e2e {
 namespace {
@@ -102,6 +103,8 @@ std::string start_and_read_line(test_support::child_process& program, std::strin
 }
 
 bool write_file(const std::filesystem::path& path, const std::string& text) {
+  std::error_code ignored;
+  std::filesystem::create_directories(path.parent_path(), ignored);
   std::ofstream file(path);
   file << text;
   return static_cast<bool>(file.flush());
