@@ -37,8 +37,10 @@ const std::vector<window_manager>& table() {
        .program = "fluxbox",
        .files = {{".fluxbox/init", "session.configVersion: 13\n"},
                  {".fluxbox/overlay", "background: none\n"}}},
-      // Without a configuration file it starts a wizard; the default one
-      // starts a bar and a set of desktop helpers.
+      // Tiling, but it floats a window whose smallest and largest sizes are
+      // equal, as the program's are. Its default configuration starts a bar,
+      // a first-run wizard and desktop helpers; this one starts only the
+      // mark, which i3 runs once it manages the screen.
       {.name = "i3",
        .program = "i3",
        .arguments = {"-c", "{dir}/i3-config"},

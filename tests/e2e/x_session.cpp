@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace sigdots::e2e {
 namespace {
@@ -87,12 +88,13 @@ std::string start_and_read_line(test_support::child_process& program, std::strin
   if (pipe2(ends.data(), O_CLOEXEC) != 0) return {};
   // Only the write end goes to the program.
   fcntl(ends[1], F_SETFD, 0);
+  static constexpr std::string_view fd_mark = "{fd}";
   std::vector<std::string> filled;
-  for (const std::string& argument : arguments) {
-    const auto at = argument.find("{fd}");
-    filled.push_back(at == std::string::npos ? argument
-                                             : argument.substr(0, at) + std::to_string(ends[1]) +
-                                                   argument.substr(at + 4));
+  for (std::string argument : arguments) {
+    if (const auto at = argument.find(fd_mark); at != std::string::npos) {
+      argument.replace(at, fd_mark.size(), std::to_string(ends[1]));
+    }
+    filled.push_back(std::move(argument));
   }
   const bool started = program.start({program_in_path(name), filled, environment, "/"});
   close(ends[1]);
@@ -147,7 +149,9 @@ bool x_error_trap::failed() {
 x_session::x_session() : manager_(chosen_window_manager()) {
   XSetErrorHandler(record_error);
   if (manager_ == nullptr) {
-    failure_ = "SIGDOTS_E2E_WINDOW_MANAGER names no window manager that the tests know";
+    failure_ = std::string("SIGDOTS_E2E_WINDOW_MANAGER=") +
+               std::getenv("SIGDOTS_E2E_WINDOW_MANAGER") +
+               " names no window manager of the table in window_manager.cpp";
     return;
   }
   if (!start_server() || !start_session_bus() || !start_window_manager()) return;
