@@ -33,9 +33,9 @@ namespace {
 using pass_clock = std::chrono::steady_clock;
 
 constexpr auto pass_pause = std::chrono::milliseconds(10);
-// SDL does part of its work on a clock rather than on X input: a focus
-// change that follows a mode change is passed on 200 ms late, and the screen
-// saver is held off every 30 s. So its events are pumped at least this often,
+// SDL does part of its work on a clock rather than on the display's input:
+// a focus change that follows a mode change is passed on 200 ms late, and
+// the screen saver is held off every 30 s. So its events are pumped at least this often,
 // and an idle presentation thread wakes for that alone.
 constexpr auto pump_interval = std::chrono::milliseconds(250);
 constexpr int bits_per_index = 8;
@@ -123,7 +123,8 @@ class sdl_display {
   void pause();
 
   // The wait after a pass with nothing to do, also without the lock: until
-  // X sends something, `wake` is written or SDL's timed work falls due.
+  // the display sends something, `wake` is written or SDL's timed work
+  // falls due.
   void idle(presentation_wake& wake);
 
  private:
@@ -145,14 +146,15 @@ class sdl_display {
   SDL_Surface* picture_ = nullptr;
   SDL_Surface* window_surface_ = nullptr;
   SDL_Cursor* arrow_ = nullptr;
-  // The descriptor of the X connection behind the window; -1 under another
-  // window system, where every pass pumps SDL's events and no pass idles.
-  int x_connection_ = -1;
-  // X sent something during the last pause or idle time.
-  bool x_input_arrived_ = false;
-  // The last pass called SDL beyond its checks. Whatever SDL read from X
-  // meanwhile may wait in Xlib's or libxcb's queue, where the connection no
-  // longer shows it. True at first, for what the window's set-up brought.
+  // The descriptor of the connection to the X server or the Wayland
+  // compositor behind the window; -1 under another window system, where
+  // every pass pumps SDL's events and no pass idles.
+  int display_connection_ = -1;
+  // The display sent something during the last pause or idle time.
+  bool display_input_arrived_ = false;
+  // The last pass called SDL beyond its checks. Whatever SDL read from the
+  // display meanwhile may wait in Xlib's, libxcb's or libwayland's queue,
+  // where the connection no longer shows it. True at first, for what the window's set-up brought.
   bool sdl_called_in_last_pass_ = true;
   pass_clock::time_point next_pump_{};
   // Where the picture sits on the window surface: the whole of it as a
@@ -176,7 +178,8 @@ bool sdl_display::set_up(plot_screen& screen, const std::string& title, bool ful
       SDL_CreateRGBSurfaceWithFormatFrom(screen.pixels.front().data(), screen_width, screen_height,
                                          bits_per_index, screen_width, SDL_PIXELFORMAT_INDEX8);
   if (window_ == nullptr || picture_ == nullptr) return false;
-  x_connection_ = prepare_x11_window(window_);
+  display_connection_ = prepare_x11_window(window_);
+  if (display_connection_ < 0) display_connection_ = wayland_connection_of(window_);
   // SDL starts a palette white; until the open sets the real one every
   // index shows black, like the cleared picture.
   apply_palette(palette{});
@@ -220,35 +223,35 @@ bool sdl_display::present(plot_screen& screen) {
   const bool shown = palette_applied || rows.has_value();
   const bool handled = (shown || pump_due()) && handle_events(screen);
   sdl_called_in_last_pass_ = shown || handled;
-  // Anything else that the next pass could find, the drawing side, X or the
-  // clock brings, and each of them ends the idle time.
-  const bool busy = x_connection_ < 0 || sdl_called_in_last_pass_;
+  // Anything else that the next pass could find, the drawing side, the
+  // display or the clock brings, and each of them ends the idle time.
+  const bool busy = display_connection_ < 0 || sdl_called_in_last_pass_;
   screen.wake.set_idle(!busy);
   return busy;
 }
 
-// The pause also watches the X connection, so that the next pass knows
-// without asking whether X has sent anything. It lasts its full time all the
+// The pause also watches the display's connection, so that the next pass
+// knows without asking whether the display has sent anything. It lasts its full time all the
 // same: input does not hurry the next pass.
 void sdl_display::pause() {
   const pass_clock::time_point resume = pass_clock::now() + pass_pause;
-  if (x_connection_ >= 0) {
-    pollfd connection{x_connection_, POLLIN, 0};
+  if (display_connection_ >= 0) {
+    pollfd connection{display_connection_, POLLIN, 0};
     const timespec watch_time{0, std::chrono::nanoseconds(pass_pause).count()};
     // An error counts as input: the pump finds out.
-    x_input_arrived_ = ppoll(&connection, 1, &watch_time, nullptr) != 0;
+    display_input_arrived_ = ppoll(&connection, 1, &watch_time, nullptr) != 0;
   }
   std::this_thread::sleep_until(resume);
 }
 
 void sdl_display::idle(presentation_wake& wake) {
-  std::array<pollfd, 2> watched{{{x_connection_, POLLIN, 0}, {wake.descriptor(), POLLIN, 0}}};
+  std::array<pollfd, 2> watched{{{display_connection_, POLLIN, 0}, {wake.descriptor(), POLLIN, 0}}};
   const auto pump_wait = std::max(next_pump_ - pass_clock::now(), pass_clock::duration::zero());
   const auto pump_seconds = std::chrono::floor<std::chrono::seconds>(pump_wait);
   const timespec wait_time{pump_seconds.count(),
                            std::chrono::nanoseconds(pump_wait - pump_seconds).count()};
   const int result = ppoll(watched.data(), watched.size(), &wait_time, nullptr);
-  x_input_arrived_ = result < 0 || watched[0].revents != 0;
+  display_input_arrived_ = result < 0 || watched[0].revents != 0;
   if (watched[1].revents != 0) wake.take_wake();
 }
 
@@ -376,14 +379,14 @@ void sdl_display::handle_window_event(plot_screen& screen, Uint8 event) {
   }
 }
 
-// Pumping SDL's events reads the X connection several times over and runs
-// SDL's own bookkeeping, which in a pass with nothing to do would cost more
-// than all the rest of it. An event can only be waiting when X has sent
-// something, or when SDL was called beyond the checks in the last pass or
-// this one (it queues events of its own, and reads X while it waits for
-// replies).
+// Pumping SDL's events reads the display's connection several times over
+// and runs SDL's own bookkeeping, which in a pass with nothing to do would
+// cost more than all the rest of it. An event can only be waiting when the
+// display has sent something, or when SDL was called beyond the checks in
+// the last pass or this one (it queues events of its own, and reads the
+// connection while it waits for replies).
 bool sdl_display::pump_due() const {
-  return x_connection_ < 0 || x_input_arrived_ || sdl_called_in_last_pass_ ||
+  return display_connection_ < 0 || display_input_arrived_ || sdl_called_in_last_pass_ ||
          pass_clock::now() >= next_pump_;
 }
 

@@ -1,5 +1,6 @@
 #include "display/wayland_window.hpp"
 
+#include <SDL_syswm.h>
 #include <wayland-client.h>
 
 #include <cstdint>
@@ -45,6 +46,16 @@ void fix_wayland_window_size(SDL_Window* window, int width, int height) {
   SDL_SetWindowMinimumSize(window, width, height);
   SDL_SetWindowMaximumSize(window, width, height);
   SDL_SetWindowResizable(window, SDL_TRUE);
+}
+
+int wayland_connection_of(SDL_Window* window) {
+  SDL_SysWMinfo window_system{};
+  SDL_VERSION(&window_system.version);
+  if (SDL_GetWindowWMInfo(window, &window_system) != SDL_TRUE ||
+      window_system.subsystem != SDL_SYSWM_WAYLAND) {
+    return -1;
+  }
+  return wl_display_get_fd(window_system.info.wl.display);
 }
 
 }  // namespace sigdots

@@ -1,11 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -125,6 +131,51 @@ TEST(sample_loader, loads_groups_and_sets_the_count) {
       ASSERT_EQ(samples->table[i], expected[i]) << "entry " << i;
     }
   }
+}
+
+// The zero bytes of a sparse file's hole are ordinary characters: fields of
+// 67 of them that read as 0, four to a group, each group storing 0 into entry
+// 0. A hole of whole groups leaves the group after it aligned, so that group
+// is the last one read, past 4 GiB. A size or a count of 32 bits cuts the text
+// near its start instead, and the last group read is one of the hole's.
+// Named like the whole-program test beside it, which the sanitizer run leaves
+// out for the same reason: every byte is read.
+TEST(loading_beyond_4_gib, reads_the_last_group_past_4_gib) {
+  constexpr std::uint64_t four_gib = std::uint64_t{1} << 32;
+  constexpr std::uint64_t hole_group_bytes = 4 * 67;
+  constexpr std::string_view first_group = "3,0,0,5\n";
+  constexpr std::string_view last_group = "7,0,0,9\n";
+  constexpr std::uint64_t last_group_offset =
+      first_group.size() + (four_gib / hole_group_bytes + 1) * hole_group_bytes;
+  static_assert(last_group_offset > four_gib);
+
+  test_support::temporary_directory directory;
+  ASSERT_FALSE(directory.path().empty());
+  const std::string path = (directory.path() / "sigdots.txt").string();
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(descriptor, 0) << std::strerror(errno);
+  const bool written =
+      ::pwrite(descriptor, first_group.data(), first_group.size(), 0) ==
+          static_cast<ssize_t>(first_group.size()) &&
+      ::pwrite(descriptor, last_group.data(), last_group.size(),
+               static_cast<off_t>(last_group_offset)) == static_cast<ssize_t>(last_group.size());
+  const int write_error = errno;
+  ::close(descriptor);
+  if (!written) {
+    GTEST_SKIP() << "the file system refuses a sparse file of "
+                 << last_group_offset + last_group.size()
+                 << " bytes: " << std::strerror(write_error);
+  }
+
+  ASSERT_EQ(open_for_reading(path, file_number), no_error);
+  const auto samples = std::make_unique<loaded_samples>();
+  load_samples(*samples, file_number);
+  EXPECT_EQ(close_file(file_number), no_error);
+
+  EXPECT_EQ(samples->sample_count, 8.0f);
+  EXPECT_EQ(samples->sample_index, 7.0f);
+  EXPECT_EQ(samples->table[3], 5.0f);
+  EXPECT_EQ(samples->table[7], 9.0f);
 }
 
 }  // namespace

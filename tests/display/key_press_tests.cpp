@@ -46,12 +46,17 @@ INSTANTIATE_TEST_SUITE_P(
                     key_case{"with_caps_and_num_lock_on", SDLK_q, KMOD_CAPS | KMOD_NUM, counts}),
     [](const auto& info) { return info.param.name; });
 
-// Keys without a character that count, with Num Lock off for the keypad.
+// Every key without a character that counts, with Num Lock off for the
+// keypad.
 INSTANTIATE_TEST_SUITE_P(
     keys_without_character, key_press_meaning_test,
     testing::Values(
-        key_case{"f1", SDLK_F1, KMOD_NONE, counts}, key_case{"f9", SDLK_F9, KMOD_NONE, counts},
-        key_case{"f10", SDLK_F10, KMOD_NONE, counts}, key_case{"f11", SDLK_F11, KMOD_NONE, counts},
+        key_case{"f1", SDLK_F1, KMOD_NONE, counts}, key_case{"f2", SDLK_F2, KMOD_NONE, counts},
+        key_case{"f3", SDLK_F3, KMOD_NONE, counts}, key_case{"f4", SDLK_F4, KMOD_NONE, counts},
+        key_case{"f5", SDLK_F5, KMOD_NONE, counts}, key_case{"f6", SDLK_F6, KMOD_NONE, counts},
+        key_case{"f7", SDLK_F7, KMOD_NONE, counts}, key_case{"f8", SDLK_F8, KMOD_NONE, counts},
+        key_case{"f9", SDLK_F9, KMOD_NONE, counts}, key_case{"f10", SDLK_F10, KMOD_NONE, counts},
+        key_case{"f11", SDLK_F11, KMOD_NONE, counts}, key_case{"f12", SDLK_F12, KMOD_NONE, counts},
         key_case{"shift_f12", SDLK_F12, KMOD_RSHIFT, counts},
         key_case{"up", SDLK_UP, KMOD_NONE, counts}, key_case{"down", SDLK_DOWN, KMOD_NONE, counts},
         key_case{"left", SDLK_LEFT, KMOD_NONE, counts},
@@ -61,10 +66,20 @@ INSTANTIATE_TEST_SUITE_P(
         key_case{"end", SDLK_END, KMOD_NONE, counts},
         key_case{"page_up", SDLK_PAGEUP, KMOD_NONE, counts},
         key_case{"page_down", SDLK_PAGEDOWN, KMOD_NONE, counts},
+        key_case{"keypad_0", SDLK_KP_0, KMOD_NONE, counts},
         key_case{"keypad_1", SDLK_KP_1, KMOD_NONE, counts},
+        key_case{"keypad_2", SDLK_KP_2, KMOD_NONE, counts},
+        key_case{"keypad_3", SDLK_KP_3, KMOD_NONE, counts},
+        key_case{"keypad_4", SDLK_KP_4, KMOD_NONE, counts},
         key_case{"keypad_5", SDLK_KP_5, KMOD_NONE, counts},
+        key_case{"keypad_6", SDLK_KP_6, KMOD_NONE, counts},
+        key_case{"keypad_7", SDLK_KP_7, KMOD_NONE, counts},
+        key_case{"keypad_8", SDLK_KP_8, KMOD_NONE, counts},
+        key_case{"keypad_9", SDLK_KP_9, KMOD_NONE, counts},
         key_case{"keypad_0_num_lock_on", SDLK_KP_0, KMOD_NUM, counts},
         key_case{"keypad_period", SDLK_KP_PERIOD, KMOD_NONE, counts},
+        key_case{"keypad_comma", SDLK_KP_COMMA, KMOD_NONE, counts},
+        key_case{"keypad_equals", SDLK_KP_EQUALS, KMOD_NONE, counts},
         key_case{"keypad_divide", SDLK_KP_DIVIDE, KMOD_NONE, counts},
         key_case{"keypad_multiply", SDLK_KP_MULTIPLY, KMOD_NONE, counts},
         key_case{"keypad_minus", SDLK_KP_MINUS, KMOD_NONE, counts},

@@ -4,6 +4,8 @@
 
 #include <X11/keysym.h>
 
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "e2e_test.hpp"
@@ -89,6 +91,43 @@ TEST_F(e2e_full_screen, alt_enter_switches_to_full_screen_and_back_while_the_pro
   const KeySym letter[] = {XK_e};
   ASSERT_TRUE(press_keys(session(), letter));
   EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
+TEST_F(e2e_full_screen, a_maximise_request_switches_to_full_screen_while_the_program_waits) {
+  std::unique_ptr<sigdots_run> run;
+  Window window = None;
+  ASSERT_TRUE(start_waiting_plot(run, window));
+  const rgb_image picture = expected_plot(typical_dots);
+
+  set_maximised_state(session(), window);
+  EXPECT_TRUE(shows_full_screen(session(), picture, window));
+  ASSERT_TRUE(still_running_after(run->process(), still_waiting_time));
+
+  ASSERT_TRUE(give_focus(session(), window, focus_limit));
+  const KeySym letter[] = {XK_m};
+  ASSERT_TRUE(press_keys(session(), letter));
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
+// The refusal comes first in the program's list of libraries, which
+// AddressSanitizer would otherwise refuse in a checked build.
+std::vector<std::string> without_windows() {
+  const char* const asan_options = std::getenv("ASAN_OPTIONS");
+  return {std::string("LD_PRELOAD=") + WINDOW_REFUSAL_LIBRARY,
+          "ASAN_OPTIONS=" + std::string(asan_options == nullptr ? "" : asan_options) +
+              ":verify_asan_link_order=0"};
+}
+
+TEST_F(e2e_full_screen, opens_in_full_screen_when_no_window_can_be_had) {
+  sigdots_run run(typical_case, session().display_name(), without_windows());
+  Window window = None;
+  ASSERT_TRUE(wait_for_window(run.process(), window));
+  EXPECT_TRUE(shows_full_screen(session(), expected_plot(typical_dots), window));
+
+  ASSERT_TRUE(give_focus(session(), window, focus_limit));
+  const KeySym letter[] = {XK_f};
+  ASSERT_TRUE(press_keys(session(), letter));
+  EXPECT_TRUE(ends_with(run.process(), 0, ""));
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 namespace sigdots::e2e {
 
 sigdots_run::sigdots_run(const std::optional<std::string>& fixture_case,
-                         const std::optional<std::string>& display_name) {
+                         const std::optional<std::string>& display_name,
+                         const std::vector<std::string>& overrides) {
   // A case that cannot be copied leaves no sample file, which the run's
   // failure report then shows.
   std::error_code ignored;
@@ -21,6 +22,8 @@ sigdots_run::sigdots_run(const std::optional<std::string>& fixture_case,
   auto environment =
       test_support::environment_without({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
   if (display_name) environment.push_back("DISPLAY=" + *display_name);
+  // The first entry of a name is the one that counts.
+  environment.insert(environment.begin(), overrides.begin(), overrides.end());
   started_ = process_.start({SIGDOTS_BINARY, {}, environment, directory_.path()});
 }
 

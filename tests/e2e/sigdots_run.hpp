@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "child_process.hpp"
 #include "temporary_directory.hpp"
@@ -15,9 +16,11 @@ namespace sigdots::e2e {
 class sigdots_run {
  public:
   // `fixture_case` nothing: no sample file. `display_name` nothing: neither
-  // DISPLAY nor WAYLAND_DISPLAY is set.
+  // DISPLAY nor WAYLAND_DISPLAY is set. `overrides` ("NAME=value") take the
+  // place of the entries of those names that the run would otherwise get.
   sigdots_run(const std::optional<std::string>& fixture_case,
-              const std::optional<std::string>& display_name);
+              const std::optional<std::string>& display_name,
+              const std::vector<std::string>& overrides = {});
 
   bool started() const { return started_; }
   test_support::child_process& process() { return process_; }

@@ -21,6 +21,58 @@ constexpr auto capture_interval = 1ms;
 constexpr int centring_tolerance = 48;
 constexpr int requested_width = 800;
 constexpr int requested_height = 600;
+constexpr auto cover_limit = 3s;
+// A focus change shows the whole picture again too, and SDL passes one on
+// 200 ms late. The cover stays longer than that, so that the focus that the
+// window got just before cannot bring the picture back after the uncovering.
+constexpr auto focus_settle_time = 500ms;
+
+// A plain window of the test's own over the program's client area, white,
+// unmanaged (override-redirect), so that neither the window manager nor a
+// focus change takes part: when it goes, the X server only paints the
+// uncovered area in the program window's background and asks the program to
+// paint it again. Xvfb keeps no copy of what was covered.
+class covering_window {
+ public:
+  covering_window(const x_session& session, const window_geometry& area)
+      : display_(session.display()) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel(display_, DefaultScreen(display_));
+    window_ =
+        XCreateWindow(display_, session.root(), area.x, area.y, static_cast<unsigned>(area.width),
+                      static_cast<unsigned>(area.height), 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display_, window_);
+    XSync(display_, False);
+  }
+  ~covering_window() {
+    XDestroyWindow(display_, window_);
+    XSync(display_, False);
+  }
+  covering_window(const covering_window&) = delete;
+  covering_window& operator=(const covering_window&) = delete;
+
+  Window window() const { return window_; }
+
+ private:
+  Display* display_;
+  Window window_;
+};
+
+::testing::AssertionResult shows_white(const x_session& session, Window window) {
+  const auto deadline = std::chrono::steady_clock::now() + cover_limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (const auto seen = capture(session, window)) {
+      if (compare_pictures(*seen, rgb_image(seen->width(), seen->height(), dot_white))
+              .differing_pixels == 0) {
+        return ::testing::AssertionSuccess();
+      }
+    }
+    std::this_thread::sleep_for(capture_interval);
+  }
+  return ::testing::AssertionFailure() << "the covering window is not on the screen in white";
+}
 
 using e2e_window = e2e_test;
 
@@ -98,6 +150,21 @@ TEST_F(e2e_window, shows_nothing_but_black_or_the_final_colour_while_the_plot_bu
   const KeySym letter[] = {XK_q};
   ASSERT_TRUE(press_keys(session(), letter));
   EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
+TEST_F(e2e_window, shows_the_whole_picture_again_once_uncovered) {
+  std::unique_ptr<sigdots_run> run;
+  Window window = None;
+  ASSERT_TRUE(start_waiting_plot(run, window));
+  const auto area = geometry_of(session(), window);
+  ASSERT_TRUE(area);
+  {
+    const covering_window cover(session(), *area);
+    ASSERT_TRUE(shows_white(session(), cover.window()));
+    std::this_thread::sleep_for(focus_settle_time);
+  }
+  EXPECT_TRUE(wait_for_picture(window, expected_plot(typical_dots)));
+  EXPECT_TRUE(still_running_after(run->process(), 0ms));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "x_input.hpp"
 
+#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 
 #include <thread>
@@ -97,6 +98,16 @@ void click(const x_session& session, Window window) {
 
 void request_close(const x_session& session, Window window) {
   send_to_root(session, window, "_NET_CLOSE_WINDOW", {CurrentTime, source_pager});
+}
+
+void set_maximised_state(const x_session& session, Window window) {
+  Display* display = session.display();
+  const Atom state = session.atom("_NET_WM_STATE");
+  const Atom maximised[] = {session.atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                            session.atom("_NET_WM_STATE_MAXIMIZED_HORZ")};
+  XChangeProperty(display, window, state, XA_ATOM, 32, PropModeAppend,
+                  reinterpret_cast<const unsigned char*>(maximised), 2);
+  XFlush(display);
 }
 
 void request_resize(const x_session& session, Window window, int width, int height) {

@@ -29,6 +29,14 @@ void click(const x_session& session, Window window);
 // as WM_DELETE_WINDOW.
 void request_close(const x_session& session, Window window);
 
+// What a window manager does when it grants a maximise request: it adds
+// both maximised states to the window's _NET_WM_STATE. openbox, like most
+// window managers, refuses the request itself (the EWMH message through the
+// root window) for a window whose smallest and largest sizes are the same,
+// so the test sets the state on the window as a granting one would, and the
+// program sees the same property change.
+void set_maximised_state(const x_session& session, Window window);
+
 // A new size, asked for both directly and through the window manager.
 void request_resize(const x_session& session, Window window, int width, int height);
 

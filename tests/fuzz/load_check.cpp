@@ -6,10 +6,14 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <string_view>
 
 #include "app/error_context.hpp"
 #include "app/sample_loader.hpp"
+#include "float_bits.hpp"
 #include "input/sample_reader.hpp"
+#include "reference_fields.hpp"
+#include "reference_value.hpp"
 
 namespace sigdots::fuzz {
 namespace {
@@ -54,16 +58,63 @@ bool guard_intact(const guard& g) {
   return true;
 }
 
+// The load loop over a plain character-at-a-time reading of the same bytes,
+// for values that come from outside the program's reader and loader.
+struct plain_load {
+  sample_table table{};
+  float sample_index = 0;
+  float second_value = 0;
+  float third_value = 0;
+  float sample_count = 0;
+};
+
+// Static for the same reason as the guarded samples.
+plain_load plain;
+
+void load_plainly(std::span<const std::uint8_t> bytes) {
+  plain = plain_load{};
+  reference_fields fields(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  while (!fields.at_end()) {
+    const float first_value = reference_value(fields.read_field());
+    plain.second_value = reference_value(fields.read_field());
+    plain.third_value = reference_value(fields.read_field());
+    const float fourth_value = reference_value(fields.read_field());
+    // Nearest, ties to even, is the default rounding mode.
+    if (first_value >= -0.5f && first_value <= 10000.5f) {
+      plain.table[static_cast<std::size_t>(std::nearbyint(first_value))] = fourth_value;
+      plain.sample_index = first_value;
+    }
+  }
+  // A first number that selects an entry lies within ±10000.5, and adding 1
+  // to it in single precision rounds once, as the sum in extended precision
+  // rounded to single does: its bits below a 64-bit significand are far
+  // below half a unit of the single result.
+  plain.sample_count = 1.0f + plain.sample_index;
+}
+
 std::string check_loaded(const loaded_samples& samples) {
   const float count = samples.sample_count;
   if (!std::isfinite(count)) return "the sample count is not finite";
   if (count > highest_sample_count) return "the sample count is above 10001.5";
   if (count < lowest_sample_count) return "the sample count is below 0.5";
-  if (count != static_cast<float>(1.0L + static_cast<long double>(samples.sample_index))) {
-    return "the sample count is not one more than the last first number";
-  }
   if (!guard_intact(guarded.before) || !guard_intact(guarded.after)) {
     return "something was written beside the loaded samples";
+  }
+  if (!same_value(count, plain.sample_count)) {
+    return "the sample count is not that of the plain reading, " + describe(plain.sample_count) +
+           ", but " + describe(count);
+  }
+  if (!same_value(samples.sample_index, plain.sample_index) ||
+      !same_value(samples.second_value, plain.second_value) ||
+      !same_value(samples.third_value, plain.third_value)) {
+    return "the last group's numbers are not those of the plain reading";
+  }
+  for (std::size_t i = 0; i < sample_table_size; ++i) {
+    if (!same_value(samples.table[i], plain.table[i])) {
+      return "entry " + std::to_string(i) + " is " + describe(samples.table[i]) +
+             ", the plain reading gives " + describe(plain.table[i]);
+    }
   }
   return {};
 }
@@ -106,6 +157,7 @@ std::string load_violation(std::span<const std::uint8_t> bytes,
   const bool loop_reached_the_end = end_of_file(file_number) == truth_true;
   if (close_file(file_number) != no_error) return "the close after loading fails";
   if (!loop_reached_the_end) return "the load loop ended before the end of the file";
+  load_plainly(bytes);
   if (std::string found = check_loaded(guarded.samples); !found.empty()) return found;
   return check_reader_ends(sample_file, bytes.size());
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -8,106 +7,12 @@
 #include "float_bits.hpp"
 #include "input/field_reader.hpp"
 #include "input/number_conversion.hpp"
+#include "reference_fields.hpp"
+#include "reference_value.hpp"
 #include "scratch_directory.hpp"
 
 namespace sigdots {
 namespace {
-
-// The field rules written out character by character over the whole text
-// at once, as plainly as they read. The reader under test takes its
-// shortcuts (whole fields and runs from the buffer, refills, the CR LF
-// translation across them); on any text both must cut the same fields and
-// report the end at the same moments.
-class reference_fields {
- public:
-  struct field {
-    std::string text;
-    bool floating_mark = false;
-  };
-
-  explicit reference_fields(std::string_view bytes) {
-    bytes = bytes.substr(0, bytes.find('\x1A'));
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-      text_ += bytes[i];
-    }
-  }
-
-  bool at_end() const { return !pushed_back_ && position_ == text_.size(); }
-
-  field read_field() {
-    field f;
-    bool quoted = false;
-    bool ampersand_mark = false;
-    int c = next();
-    while (is_blank(c)) c = next();
-    if (c == end) return f;
-    for (;;) {
-      if (c == '\n') return f;
-      if (c == '\r') {
-        take_line_feed_after_cr();
-        return f;
-      }
-      if (!quoted && c == ',') return f;
-      if (!quoted && is_blank(c)) {
-        finish(c);
-        return f;
-      }
-      if (c == '"' && !quoted && f.text.empty()) {
-        quoted = true;
-      } else if (c == '"' && quoted) {
-        quoted = false;
-      } else {
-        if (c == '&') ampersand_mark = true;
-        if (!ampersand_mark && (c == '.' || c == 'e' || c == 'E')) f.floating_mark = true;
-        if (!ampersand_mark && (c == 'd' || c == 'D')) {
-          f.floating_mark = true;
-          c = c == 'd' ? 'e' : 'E';
-        }
-        f.text += static_cast<char>(c);
-      }
-      c = next();
-      if (f.text.size() == field_limit || c == end) {
-        finish(c);
-        return f;
-      }
-    }
-  }
-
- private:
-  static constexpr int end = -1;
-
-  static bool is_blank(int c) { return c == ' ' || c == '\t'; }
-
-  int next() {
-    if (pushed_back_) {
-      const int c = *pushed_back_;
-      pushed_back_.reset();
-      return c;
-    }
-    if (position_ == text_.size()) return end;
-    return static_cast<unsigned char>(text_[position_++]);
-  }
-
-  void take_line_feed_after_cr() {
-    const int c = next();
-    if (c != '\n' && c != end) pushed_back_ = c;
-  }
-
-  void finish(int c) {
-    while (is_blank(c)) c = next();
-    if (c == ',' || c == '\n' || c == end) return;
-    if (c == '\r') {
-      take_line_feed_after_cr();
-      return;
-    }
-    pushed_back_ = c;
-  }
-
-  std::string text_;
-  std::size_t position_ = 0;
-  std::optional<int> pushed_back_;
-};
 
 std::string printable(std::string_view text) {
   std::string out;
@@ -216,18 +121,15 @@ TEST_F(field_reader_against_rules, cuts_the_same_fields_across_buffer_refills) {
   check_random_texts({11, 8192, 40000, 40}, random_text, expect_same_fields);
 }
 
-// The value of every field as the program reads it, against field_value of
-// the field that the rules cut: the common decimals are converted where they
-// lie in the buffer, every other field is collected first, and on any text
-// the two must agree bit for bit and report the end at the same moments.
+// The value of every field as the program reads it, against the plain
+// conversion of the field that the rules cut: the common decimals are
+// converted where they lie in the buffer, every other field is collected
+// first, and on any text both must agree bit for bit with the rules and
+// report the end at the same moments.
 void expect_same_values(const std::string& bytes) {
   walk_with_rules(bytes,
                   [](field_reader& reader, const reference_fields::field& expected, int index) {
-                    collected_field field;
-                    expected.text.copy(field.text.data(), expected.text.size());
-                    field.count = static_cast<int>(expected.text.size());
-                    field.floating_mark = expected.floating_mark;
-                    const float expected_value = field_value(field);
+                    const float expected_value = reference_value(expected);
                     const float value = reader.read_value();
                     ASSERT_TRUE(same_value(value, expected_value))
                         << "field " << index << " \"" << printable(expected.text) << "\": got "
