@@ -18,6 +18,11 @@ trap 'rm -rf "$logs"' EXIT
 # Also the program run as another user writes its reports here.
 chmod 1777 "$logs"
 
+# The desktop suites run under openbox alone (the window manager is not the
+# program under check), so the label of the other window managers' runs is
+# left out too.
+beyond_openbox=more_window_managers
+
 # Tests of the sources and the package, with nothing to check at run time;
 # the file beyond 4 GiB is read byte for byte, which under AddressSanitizer
 # takes minutes and reads no differently from the file of NUL bytes.
@@ -48,7 +53,8 @@ run_address() {
   ASAN_OPTIONS="log_path=$logs/asan:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1" \
   UBSAN_OPTIONS="log_path=$logs/ubsan:print_stacktrace=1:halt_on_error=1" \
   LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/leak.supp:print_suppressions=0" \
-    ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -E "$not_checked" </dev/null
+    ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -E "$not_checked" \
+      -LE "$beyond_openbox" </dev/null
   fail_on_reports "address and undefined behaviour"
 }
 
@@ -59,7 +65,8 @@ run_thread() {
   # inherit it.
   TSAN_OPTIONS="log_path=$logs/tsan:halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/thread.supp" \
     setarch "$(uname -m)" --addr-no-randomize \
-    ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" -R 'e2e_' </dev/null
+    ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" -R 'e2e_' \
+      -LE "$beyond_openbox" </dev/null
   fail_on_reports "threads"
 }
 

@@ -5,6 +5,7 @@
 
 #include <X11/keysym.h>
 
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -17,6 +18,8 @@ namespace {
 struct key_case {
   const char* name;
   std::vector<KeySym> chord;  // pressed in order, released in reverse
+  // A window manager with this habit keeps the chord from the window.
+  std::optional<window_manager_habit> taken_by = std::nullopt;
 };
 
 // Names the case in test listings rather than dumping its bytes.
@@ -48,12 +51,18 @@ const key_case counting_keys[] = {
 };
 
 const key_case keys_that_do_not_count[] = {
-    {"shift", {XK_Shift_L}},       {"right_shift", {XK_Shift_R}},
-    {"ctrl", {XK_Control_L}},      {"right_ctrl", {XK_Control_R}},
-    {"caps_lock", {XK_Caps_Lock}}, {"alt", {XK_Alt_L}},
-    {"num_lock", {XK_Num_Lock}},   {"scroll_lock", {XK_Scroll_Lock}},
-    {"pause", {XK_Pause}},         {"windows_key", {XK_Super_L}},
-    {"menu_key", {XK_Menu}},       {"shift_and_ctrl", {XK_Shift_L, XK_Control_L}},
+    {"shift", {XK_Shift_L}},
+    {"right_shift", {XK_Shift_R}},
+    {"ctrl", {XK_Control_L}},
+    {"right_ctrl", {XK_Control_R}},
+    {"caps_lock", {XK_Caps_Lock}},
+    {"alt", {XK_Alt_L}},
+    {"num_lock", {XK_Num_Lock}},
+    {"scroll_lock", {XK_Scroll_Lock}},
+    {"pause", {XK_Pause}},
+    {"windows_key", {XK_Super_L}, window_manager_habit::takes_super_key},
+    {"menu_key", {XK_Menu}},
+    {"shift_and_ctrl", {XK_Shift_L, XK_Control_L}},
 };
 
 std::string case_name(const ::testing::TestParamInfo<key_case>& info) { return info.param.name; }
@@ -74,6 +83,11 @@ class e2e_key_that_does_not_count : public e2e_test,
                                     public ::testing::WithParamInterface<key_case> {};
 
 TEST_P(e2e_key_that_does_not_count, leaves_the_program_waiting_for_a_key) {
+  if (GetParam().taken_by) {
+    if (const char* reason = session().manager()->leaves_out(*GetParam().taken_by)) {
+      GTEST_SKIP() << reason;
+    }
+  }
   std::unique_ptr<sigdots_run> run;
   Window window = None;
   ASSERT_TRUE(start_waiting_plot(run, window));

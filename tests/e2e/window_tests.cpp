@@ -16,7 +16,9 @@ namespace {
 // Time for the window manager to act on a resize request.
 constexpr auto resize_settle_time = 300ms;
 constexpr auto capture_interval = 1ms;
-constexpr int centring_tolerance = 32;
+// About centred: the window manager's frame moves the client area by its
+// border and title bar, which is 37 pixels high under mutter.
+constexpr int centring_tolerance = 48;
 constexpr int requested_width = 800;
 constexpr int requested_height = 600;
 constexpr auto cover_limit = 3s;
@@ -83,8 +85,6 @@ TEST_F(e2e_window, opens_centred_with_a_fixed_640x480_client_area_that_a_resize_
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->width, plot_width);
   EXPECT_EQ(opened->height, plot_height);
-  // About centred: the window manager's frame moves the client area by its
-  // border and title bar.
   EXPECT_NEAR(opened->x, (screen_width - plot_width) / 2, centring_tolerance);
   EXPECT_NEAR(opened->y, (screen_height - plot_height) / 2, centring_tolerance);
 

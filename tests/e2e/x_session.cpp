@@ -10,7 +10,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string_view>
+#include <system_error>
+#include <utility>
 
 #include "program_path.hpp"
 
@@ -22,7 +25,7 @@ using namespace std::chrono_literals;
 constexpr auto start_limit = 10s;
 constexpr auto stop_grace = 2s;
 constexpr auto ready_poll_interval = 10ms;
-constexpr int display_number_poll_ms = 100;
+constexpr int line_poll_ms = 100;
 // Whatever shows through a window that does not paint itself is this colour,
 // which no plot pixel has.
 constexpr unsigned long root_red = 255, root_green = 0, root_blue = 255;
@@ -48,19 +51,53 @@ int record_error(Display*, XErrorEvent* event) {
   return 0;
 }
 
-// Reads the display number that Xvfb writes to `fd` once it accepts clients.
-std::string read_display_number(int fd) {
-  std::string number;
+// Reads one line that a starting program writes to `fd` once it is ready.
+std::string read_line(int fd) {
+  std::string line;
   const auto deadline = std::chrono::steady_clock::now() + start_limit;
   while (std::chrono::steady_clock::now() < deadline) {
     pollfd entry{fd, POLLIN, 0};
-    if (poll(&entry, 1, display_number_poll_ms) <= 0) continue;
+    if (poll(&entry, 1, line_poll_ms) <= 0) continue;
     char character = 0;
     if (read(fd, &character, 1) != 1) break;
-    if (character == '\n') return number;
-    number += character;
+    if (character == '\n') return line;
+    line += character;
   }
   return {};
+}
+
+// Starts a program that tells on a descriptor of its own that it is ready,
+// the descriptor's number standing in place of "{fd}" in its arguments; the
+// line it writes there, or nothing when it wrote none in time.
+std::string start_and_read_line(test_support::child_process& program, std::string_view name,
+                                const std::vector<std::string>& arguments,
+                                const std::vector<std::string>& environment) {
+  std::array<int, 2> ends{};
+  if (pipe2(ends.data(), O_CLOEXEC) != 0) return {};
+  // Only the write end goes to the program.
+  fcntl(ends[1], F_SETFD, 0);
+  static constexpr std::string_view fd_mark = "{fd}";
+  std::vector<std::string> filled;
+  for (std::string argument : arguments) {
+    if (const auto at = argument.find(fd_mark); at != std::string::npos) {
+      argument.replace(at, fd_mark.size(), std::to_string(ends[1]));
+    }
+    filled.push_back(std::move(argument));
+  }
+  const bool started = program.start({program_in_path(name), filled, environment, "/"});
+  close(ends[1]);
+  std::string line = started ? read_line(ends[0]) : std::string();
+  close(ends[0]);
+  if (line.empty()) program.wait_for_end(ready_poll_interval);
+  return line;
+}
+
+bool write_file(const std::filesystem::path& path, const std::string& text) {
+  std::error_code ignored;
+  std::filesystem::create_directories(path.parent_path(), ignored);
+  std::ofstream file(path);
+  file << text;
+  return static_cast<bool>(file.flush());
 }
 
 std::vector<Window> window_list_property(Display* display, Window window, Atom property) {
@@ -97,38 +134,33 @@ bool x_error_trap::failed() {
   return last_error_code != 0;
 }
 
-x_session::x_session() {
+x_session::x_session() : manager_(chosen_window_manager()) {
   XSetErrorHandler(record_error);
-  if (!start_server() || !start_window_manager()) return;
+  if (manager_ == nullptr) {
+    failure_ = std::string("SIGDOTS_E2E_WINDOW_MANAGER=") +
+               std::getenv("SIGDOTS_E2E_WINDOW_MANAGER") +
+               " names no window manager of the table in window_manager.cpp";
+    return;
+  }
+  if (!start_server() || !start_session_bus() || !start_window_manager()) return;
   paint_root();
 }
 
 x_session::~x_session() {
   if (display_ != nullptr) XCloseDisplay(display_);
   stop(window_manager_);
+  stop(session_bus_);
   stop(server_);
 }
 
 bool x_session::start_server() {
-  std::array<int, 2> ends{};
-  if (pipe2(ends.data(), O_CLOEXEC) != 0) {
-    failure_ = "no pipe for Xvfb";
-    return false;
-  }
-  // Only the write end goes to the server.
-  fcntl(ends[1], F_SETFD, 0);
-  const bool started =
-      server_.start({program_in_path("Xvfb"),
-                     {"-displayfd", std::to_string(ends[1]), "-screen", "0",
-                      std::to_string(screen_width) + "x" + std::to_string(screen_height) + "x24",
-                      "-nolisten", "tcp", "-noreset"},
-                     test_support::environment_without({}),
-                     "/"});
-  close(ends[1]);
-  const std::string number = started ? read_display_number(ends[0]) : std::string();
-  close(ends[0]);
+  const std::string number = start_and_read_line(
+      server_, "Xvfb",
+      {"-displayfd", "{fd}", "-screen", "0",
+       std::to_string(screen_width) + "x" + std::to_string(screen_height) + "x24", "-nolisten",
+       "tcp", "-noreset"},
+      test_support::environment_without({}));
   if (number.empty()) {
-    server_.wait_for_end(ready_poll_interval);
     failure_ = "Xvfb did not start: " + output_of(server_);
     return false;
   }
@@ -141,25 +173,60 @@ bool x_session::start_server() {
   return true;
 }
 
-// openbox names its check window on the root early in its start-up, but a
-// window mapped before the start-up ends can stay unmanaged for good: so the
-// session is ready only once openbox has also run its start-up command.
+// A bus of the session's own, so that nothing the window manager does on it
+// reaches the desktop that the tests were started from.
+bool x_session::start_session_bus() {
+  if (!manager_->needs_session_bus) return true;
+  session_bus_address_ = start_and_read_line(
+      session_bus_, "dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address={fd}"},
+      test_support::environment_without({"DBUS_SESSION_BUS_ADDRESS"}));
+  if (session_bus_address_.empty()) {
+    failure_ = "the session bus did not start: " + output_of(session_bus_);
+    return false;
+  }
+  return true;
+}
+
+// The window manager runs with the session's directory as its home, so that
+// it reads only the files of the table and the system's defaults.
 bool x_session::start_window_manager() {
-  const std::filesystem::path started_mark = marks_.path() / "openbox-started";
-  auto environment = test_support::environment_without({"DISPLAY"});
-  environment.push_back("DISPLAY=" + display_name_);
-  if (window_manager_.start({program_in_path("openbox"),
-                             {"--sm-disable", "--startup", "touch " + started_mark.string()},
-                             environment,
-                             "/"})) {
-    const auto deadline = std::chrono::steady_clock::now() + start_limit;
-    // Waiting on openbox between the checks keeps its output flowing.
-    while (!window_manager_.wait_for_end(ready_poll_interval) &&
-           std::chrono::steady_clock::now() < deadline) {
-      if (std::filesystem::exists(started_mark) && window_manager_ready()) return true;
+  const std::string directory = directory_.path().string();
+  const std::filesystem::path started_mark = directory_.path() / "started";
+  const std::string failure_start =
+      std::string(manager_->name) + " did not take over " + display_name_;
+  for (const window_manager_file& file : manager_->files) {
+    if (!write_file(directory_.path() / file.name,
+                    with_session_paths(file.text, directory, started_mark.string()))) {
+      failure_ = failure_start + ": cannot write " + file.name;
+      return false;
     }
   }
-  failure_ = "openbox did not take over " + display_name_ + ": " + output_of(window_manager_);
+  std::vector<std::string> arguments;
+  for (const char* argument : manager_->arguments) {
+    arguments.push_back(with_session_paths(argument, directory, started_mark.string()));
+  }
+  auto environment = test_support::environment_without(
+      {"DISPLAY", "WAYLAND_DISPLAY", "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+       "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"});
+  environment.push_back("DISPLAY=" + display_name_);
+  environment.push_back("HOME=" + directory);
+  environment.push_back("XDG_RUNTIME_DIR=" + directory);
+  if (!session_bus_address_.empty()) {
+    environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + session_bus_address_);
+  }
+  if (window_manager_.start({program_in_path(manager_->program), arguments, environment, "/"})) {
+    const auto deadline = std::chrono::steady_clock::now() + start_limit;
+    // Waiting on the window manager between the checks keeps its output
+    // flowing.
+    while (!window_manager_.wait_for_end(ready_poll_interval) &&
+           std::chrono::steady_clock::now() < deadline) {
+      if ((!manager_->makes_started_mark || std::filesystem::exists(started_mark)) &&
+          window_manager_ready()) {
+        return true;
+      }
+    }
+  }
+  failure_ = failure_start + ": " + output_of(window_manager_);
   return false;
 }
 

@@ -2,7 +2,8 @@
 
 // A private X desktop for a test suite: an Xvfb server on a display number
 // that the server picks itself, so that suites can run side by side, with
-// openbox managing its windows as a desktop's window manager would.
+// the chosen window manager (window_manager.hpp) managing its windows as on
+// a user's desktop, given a session bus where it wants one.
 
 #include <X11/Xlib.h>
 
@@ -11,6 +12,7 @@
 
 #include "child_process.hpp"
 #include "temporary_directory.hpp"
+#include "window_manager.hpp"
 
 namespace sigdots::e2e {
 
@@ -26,6 +28,8 @@ class x_session {
   x_session& operator=(const x_session&) = delete;
 
   bool ready() const { return display_ != nullptr && failure_.empty(); }
+  // Null when SIGDOTS_E2E_WINDOW_MANAGER names none of the table.
+  const window_manager* manager() const { return manager_; }
   // Why the session is not ready.
   const std::string& failure() const { return failure_; }
 
@@ -50,13 +54,17 @@ class x_session {
 
  private:
   bool start_server();
+  bool start_session_bus();
   bool start_window_manager();
   bool window_manager_ready() const;
   void paint_root();
 
-  // Holds the file that openbox makes once it has started up.
-  test_support::temporary_directory marks_;
+  const window_manager* manager_;
+  // The window manager's home: its files and its started mark.
+  test_support::temporary_directory directory_;
   test_support::child_process server_;
+  test_support::child_process session_bus_;
+  std::string session_bus_address_;
   test_support::child_process window_manager_;
   std::string display_name_;
   Display* display_ = nullptr;
