@@ -13,6 +13,7 @@
 #   digits6   6 significant, %.6g       -12.3456
 #   digits9   9 significant, %.9g       -12.3456001
 #   exponent  exponent form, %.6e       -1.234560e+01
+# shellcheck disable=SC2034  # the scripts that source this file use it
 sample_forms=(integers decimals2 digits6 digits9 exponent)
 
 # sample_format FORM: the printf format of a value form.
