@@ -11,12 +11,6 @@
 namespace sigdots::e2e {
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto start_limit = 10s;
-constexpr auto stop_grace = 2s;
-constexpr auto ready_poll_interval = 10ms;
-
 // The name of the Wayland socket in a runtime directory that holds only one.
 std::string wayland_socket_name(const std::filesystem::path& directory) {
   std::error_code error;
@@ -50,7 +44,7 @@ wayland_compositor::wayland_compositor(const std::vector<std::filesystem::path>&
 wayland_compositor::~wayland_compositor() {
   process_.send_signal(SIGCONT);
   process_.send_signal(SIGTERM);
-  process_.wait_for_end(stop_grace);
+  process_.wait_for_end(desktop_stop_grace);
 }
 
 bool wayland_compositor::copy_programs(const std::vector<std::filesystem::path>& clients) {
@@ -88,10 +82,10 @@ bool wayland_compositor::start(const std::string& name, const std::vector<std::s
   auto environment = client_environment();
   environment.insert(environment.end(), settings.begin(), settings.end());
   if (process_.start({program_in_path(name), arguments, environment, "/", identity_})) {
-    const auto deadline = std::chrono::steady_clock::now() + start_limit;
+    const auto deadline = std::chrono::steady_clock::now() + desktop_start_limit;
     std::string socket;
     // Waiting on the compositor between the checks keeps its output flowing.
-    while (!process_.wait_for_end(ready_poll_interval) &&
+    while (!process_.wait_for_end(desktop_poll_interval) &&
            std::chrono::steady_clock::now() < deadline) {
       if (socket.empty()) socket = wayland_socket_name(runtime_directory_.path());
       if (socket.empty() || (ready && !ready())) continue;

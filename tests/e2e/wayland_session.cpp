@@ -20,9 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-constexpr auto start_limit = 10s;
 constexpr auto tool_limit = 5s;
-constexpr auto ready_poll_interval = 10ms;
 
 // No X server for the program to fall back to, no bar, no borders: the
 // client's area is the window's whole area on the output.
@@ -135,8 +133,8 @@ bool wayland_session::start_keyboard() {
                                         compositor_.identity()});
   close(ends[0]);
   keyboard_commands_fd_ = ends[1];
-  const auto deadline = std::chrono::steady_clock::now() + start_limit;
-  while (started && !keyboard_.wait_for_end(ready_poll_interval) &&
+  const auto deadline = std::chrono::steady_clock::now() + desktop_start_limit;
+  while (started && !keyboard_.wait_for_end(desktop_poll_interval) &&
          std::chrono::steady_clock::now() < deadline) {
     if (count_of(keyboard_.standard_output(), "ready\n") == 1) return true;
   }
@@ -155,7 +153,7 @@ bool wayland_session::press_keys(const std::vector<std::uint32_t>& chord) {
   }
   ++chords_sent_;
   const auto deadline = std::chrono::steady_clock::now() + tool_limit;
-  while (!keyboard_.wait_for_end(ready_poll_interval) &&
+  while (!keyboard_.wait_for_end(desktop_poll_interval) &&
          std::chrono::steady_clock::now() < deadline) {
     if (count_of(keyboard_.standard_output(), "typed\n") == chords_sent_) return true;
   }
