@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# How long sigdots takes to load a large sample file, beside wc -l and mawk
-# on the same file: whole-process wall time with a warm page cache, the
-# median of several runs taken in turns, and each as a multiple of wc -l.
+# How long sigdots takes to load a large sample file, as a multiple of
+# wc -l on the same file: whole-process wall time with a warm page cache.
 # With no display, sigdots loads the whole file and then fails at the
 # window step (exit code 1), so its time is the load and its fixed start-up.
-# Then the peak resident memory of such a run on the typical 10001-line file
-# (about 170 KB) and on a 1 GB file.
+# Each run times wc -l and then sigdots, one right after the other, and the
+# multiple is the median over the runs of sigdots's time over wc -l's in the
+# same run, so that a machine that speeds up or slows down between runs
+# moves both.
 #
-# Files: 100 MB and 1 GB of typical lines, written under TMPDIR (default
-# /tmp) by the same generator and removed at the end. How a file was written
-# counts: the page cache keeps a file written in large pieces (cp, cat) in
-# larger blocks, which wc -l reads much faster than the generator's file. mawk, which takes some
-# seconds per run on the 1 GB file, runs at most three times there. Exits
-# non-zero when sigdots takes more than 15 times wc -l on either file, or
-# when the two peaks differ by more than 64 KiB.
+# Files: 100 MB in each of five value forms (sample_files.sh), and 1 GB in
+# one of them, written under TMPDIR (default /tmp) in large pieces, as cp
+# and cat write (how a file was written moves wc -l's time), and removed at
+# the end. Then the peak resident memory of such runs on the typical
+# 10001-line file (about 170 KB), a 100 MB and the 1 GB file.
+#
+# Exits non-zero when sigdots takes more than 10 times wc -l on any file, or
+# when a larger file's peak exceeds the small file's by more than the noise
+# of a reading (see peak_kib).
 # Usage: [TMPDIR=dir] bench/compare_load.sh [program] [runs]
 #        (defaults: build/sigdots, 7)
 set -euo pipefail
@@ -23,12 +26,12 @@ cd "$(dirname "$0")/.."
 
 program=$(realpath -m "${1:-build/sigdots}")
 runs=${2:-7}
-limit_ratio=15
-limit_memory_kib=64
+limit_ratio=10
+limit_memory_kib=256
 typical_lines=10001
 large_bytes=100000000
 huge_bytes=1000000000
-slow_runs=3
+huge_form=digits6
 
 if [ ! -x "$program" ]; then
   echo "compare_load.sh: $program is missing; build it first" >&2
@@ -38,25 +41,26 @@ scripts/install-deps.sh run mawk time util-linux
 
 work=$(bench_work_directory)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/typical" "$work/100MB" "$work/1GB"
 echo "compare_load.sh: writing the sample files in $work"
+mkdir "$work/typical"
 write_sample_lines "$typical_lines" "$work/typical/sigdots.txt"
-write_sample_bytes "$large_bytes" "$work/100MB/sigdots.txt"
-write_sample_bytes "$huge_bytes" "$work/1GB/sigdots.txt"
+for form in "${sample_forms[@]}"; do
+  mkdir "$work/100MB-$form"
+  write_sample_bytes "$large_bytes" "$work/100MB-$form/sigdots.txt" "$form"
+done
+mkdir "$work/1GB-$huge_form"
+for ((i = 0; i < huge_bytes / large_bytes; i++)); do
+  cat "$work/100MB-$huge_form/sigdots.txt"
+done >"$work/1GB-$huge_form/sigdots.txt"
 
 # run_tool TOOL FOLDER: each tool runs in the file's folder, so that sigdots
-# finds its file there. No display: the window step fails. mawk reads every
-# line's fields as numbers, as sigdots does.
-tools=(wc mawk sigdots)
-# shellcheck disable=SC2016  # the $ are mawk's fields
+# finds its file there. No display: the window step fails.
 run_tool() {
   case $1 in
     wc) env -C "$2" wc -l sigdots.txt ;;
-    mawk) env -C "$2" mawk -F, '{ value[$1 + 0] = $4 + 0 } END { print NR }' sigdots.txt ;;
     sigdots) env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -C "$2" "$program" ;;
   esac
 }
-label() { if [ "$1" = wc ]; then echo "wc -l"; else echo "$1"; fi; }
 
 # Wall time of one run in milliseconds. sigdots must end at the window step
 # with its report; anything else means it did not load the file.
@@ -73,34 +77,39 @@ time_run() {
   mawk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", (e - s) * 1000 }'
 }
 
-failed=0
-echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-7s %-12s %12s %10s %12s\n' file tool "median ms" "x wc -l" "ns per line"
-for name in 100MB 1GB; do
-  folder=$work/$name
+# measure FOLDER: runs the pairs and prints "wc_ms sigdots_ms ratio
+# ns_per_line", the medians over the runs.
+measure() {
+  local folder=$1 run wc_ms sigdots_ms lines
   lines=$(wc -l <"$folder/sigdots.txt")
   # Warms the page cache and the programs.
   cat "$folder/sigdots.txt" >/dev/null
   time_run wc "$folder" >/dev/null
   time_run sigdots "$folder" >/dev/null
-  for tool in "${tools[@]}"; do : >"$work/times_$tool"; done
+  : >"$work/pairs"
   for ((run = 0; run < runs; run++)); do
-    for tool in "${tools[@]}"; do
-      if [ "$tool" = mawk ] && [ "$name" = 1GB ] && [ "$run" -ge "$slow_runs" ]; then continue; fi
-      time_run "$tool" "$folder" >>"$work/times_$tool"
-    done
+    wc_ms=$(time_run wc "$folder")
+    sigdots_ms=$(time_run sigdots "$folder")
+    echo "$wc_ms $sigdots_ms" >>"$work/pairs"
   done
-  wc_ms=$(median <"$work/times_wc")
-  for tool in "${tools[@]}"; do
-    ms=$(median <"$work/times_$tool")
-    mawk -v file="$name" -v tool="$(label "$tool")" -v ms="$ms" -v wc="$wc_ms" -v lines="$lines" 'BEGIN {
-      printf "%-7s %-12s %12.1f %10.1f %12.1f\n", file, tool, ms, ms / wc, ms * 1e6 / lines
-    }'
-  done
-  sigdots_ms=$(median <"$work/times_sigdots")
-  if ! mawk -v s="$sigdots_ms" -v w="$wc_ms" -v limit="$limit_ratio" \
-    'BEGIN { exit s > limit * w ? 1 : 0 }'; then
-    echo "compare_load.sh: sigdots takes more than $limit_ratio times wc -l on the $name file" >&2
+  printf '%s %s %s %s\n' \
+    "$(mawk '{ print $1 }' "$work/pairs" | median)" \
+    "$(mawk '{ print $2 }' "$work/pairs" | median)" \
+    "$(mawk '{ print $2 / $1 }' "$work/pairs" | median)" \
+    "$(mawk -v lines="$lines" '{ print $2 * 1e6 / lines }' "$work/pairs" | median)"
+}
+
+failed=0
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "$runs pairs each; medians of the runs, the multiple of each run's own wc -l"
+printf '%-7s %-10s %10s %12s %10s %12s\n' file form "wc -l ms" "sigdots ms" "x wc -l" "ns per line"
+for name in "${sample_forms[@]/#/100MB-}" "1GB-$huge_form"; do
+  folder=$work/$name
+  read -r wc_ms sigdots_ms ratio ns_per_line < <(measure "$folder")
+  printf '%-7s %-10s %10.1f %12.1f %10.1f %12.1f\n' \
+    "${name%%-*}" "${name#*-}" "$wc_ms" "$sigdots_ms" "$ratio" "$ns_per_line"
+  if ! mawk -v r="$ratio" -v limit="$limit_ratio" 'BEGIN { exit r > limit ? 1 : 0 }'; then
+    echo "compare_load.sh: sigdots takes more than $limit_ratio times wc -l on $name" >&2
     failed=1
   fi
 done
@@ -108,9 +117,12 @@ echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # Peak resident memory in KiB, the median of five runs. Address space
 # randomisation moves the libraries and the heap from run to run, which
-# alone changes the peak by some hundred KiB; setarch -R turns it off.
-# The kernel counts a process's resident pages in batches, so single runs
-# differ in steps of 64 KiB; the runs are printed too.
+# alone changes the peak by some hundred KiB; setarch -R turns it off. Even
+# so, identical runs read up to some 128 KiB apart: the kernel counts a
+# process's resident pages in batches, per CPU, and the dynamic loader and
+# SDL's libraries bring in pages by the run's timing. The runs are printed
+# too. Memory that grew with the file would show as megabytes: the 1 GB
+# file has 6000 times the lines of the small one.
 peak_kib() {
   local run
   for run in 1 2 3 4 5; do
@@ -123,15 +135,16 @@ peak_kib() {
   median <"$work/peaks"
 }
 typical_kib=$(peak_kib "$work/typical")
-large_kib=$(peak_kib "$work/1GB")
-difference_kib=$((large_kib - typical_kib))
 typical_size=$(stat -c %s "$work/typical/sigdots.txt")
-large_size=$(stat -c %s "$work/1GB/sigdots.txt")
-echo "peak RSS: $typical_kib KiB for the $typical_lines-line file ($typical_size bytes)," \
-  "$large_kib KiB for the 1 GB file ($large_size bytes):" \
-  "difference $difference_kib KiB, limit $limit_memory_kib KiB"
-if [ "${difference_kib#-}" -gt "$limit_memory_kib" ]; then
-  echo "compare_load.sh: the peaks differ by more than $limit_memory_kib KiB" >&2
-  failed=1
-fi
+echo "peak RSS: $typical_kib KiB for the $typical_lines-line file ($typical_size bytes)"
+for folder in "$work/100MB-$huge_form" "$work/1GB-$huge_form"; do
+  peak=$(peak_kib "$folder")
+  size=$(stat -c %s "$folder/sigdots.txt")
+  echo "peak RSS: $peak KiB for $(basename "$folder") ($size bytes):" \
+    "$((peak - typical_kib)) KiB more, limit $limit_memory_kib KiB"
+  if [ $((peak - typical_kib)) -gt "$limit_memory_kib" ]; then
+    echo "compare_load.sh: the peak grows with the file" >&2
+    failed=1
+  fi
+done
 exit "$failed"

@@ -1,17 +1,8 @@
 #include "app/error_context.hpp"
 
 namespace sigdots {
-namespace {
 
-// Process-wide and unguarded: only the main thread runs fallible operations.
-error_number current_error = no_error;
-
-}  // namespace
-
-error_number set_error_number(error_number n) {
-  current_error = n;
-  return n;
-}
+using error_context_detail::current_error;
 
 error_number current_error_number() { return current_error; }
 

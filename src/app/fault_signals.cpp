@@ -22,6 +22,9 @@
 // async-signal-safe.
 
 namespace sigdots {
+
+using fault_signals_detail::requested_end;
+
 namespace {
 
 struct fault_signal {
@@ -43,11 +46,6 @@ constexpr std::array<fault_signal, 6> fault_signal_table = {{
 // the report and the largest signal frame of current x86-64 processors.
 constexpr std::size_t alternate_stack_size_bytes = 64 * 1024;
 alignas(16) thread_local std::array<std::byte, alternate_stack_size_bytes> alternate_stack;
-
-// The error number of the first interrupt or termination request, 0 before.
-// Written by the handler, read by the main thread: it must be lock-free.
-std::atomic<error_number> requested_end{no_error};
-static_assert(std::atomic<error_number>::is_always_lock_free);
 
 bool waits_for_safe_point(int signal_number) {
   return signal_number == SIGINT || signal_number == SIGTERM;
@@ -112,9 +110,8 @@ void install_fault_handlers() {
   }
 }
 
-void end_if_signalled() {
-  const error_number n = requested_end.load();
-  if (n == no_error || end_sequence_begun()) return;
+void fault_signals_detail::end_at_request(error_number n) {
+  if (end_sequence_begun()) return;
   set_pending_report(compose_failure_report(n, no_line, std::nullopt, std::nullopt));
   end_program(n);
 }

@@ -1,6 +1,6 @@
 #include "app/sample_loader.hpp"
 
-#include <cmath>
+#include <xmmintrin.h>
 
 #include "app/error_context.hpp"
 #include "app/fault_signals.hpp"
@@ -21,9 +21,10 @@ std::optional<std::size_t> sample_table_index(float first_value) {
   if (!(first_value >= lowest_first_value && first_value <= highest_first_value)) {
     return std::nullopt;
   }
-  // nearbyint rounds by the current mode, which start-up sets to nearest
-  // with ties to even: 2.5 gives 2, 3.5 gives 4, -0.5 gives -0.
-  return static_cast<std::size_t>(std::nearbyint(first_value));
+  // The conversion rounds by the current mode, which start-up sets to
+  // nearest with ties to even: 2.5 gives 2, 3.5 gives 4, -0.5 gives 0. One
+  // instruction, where the library's nearbyint is a call for every group.
+  return static_cast<std::size_t>(_mm_cvtss_si32(_mm_set_ss(first_value)));
 }
 
 void load_samples(loaded_samples& samples, std::int32_t file_number) {

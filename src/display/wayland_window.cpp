@@ -1,10 +1,11 @@
 #include "display/wayland_window.hpp"
 
-#include <SDL_syswm.h>
 #include <wayland-client.h>
 
 #include <cstdint>
 #include <string_view>
+
+#include "display/window_system.hpp"
 
 namespace sigdots {
 namespace {
@@ -49,13 +50,8 @@ void fix_wayland_window_size(SDL_Window* window, int width, int height) {
 }
 
 int wayland_connection_of(SDL_Window* window) {
-  SDL_SysWMinfo window_system{};
-  SDL_VERSION(&window_system.version);
-  if (SDL_GetWindowWMInfo(window, &window_system) != SDL_TRUE ||
-      window_system.subsystem != SDL_SYSWM_WAYLAND) {
-    return -1;
-  }
-  return wl_display_get_fd(window_system.info.wl.display);
+  const auto wayland = window_system_of(window, SDL_SYSWM_WAYLAND);
+  return wayland ? wl_display_get_fd(wayland->info.wl.display) : -1;
 }
 
 }  // namespace sigdots

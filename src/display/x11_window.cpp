@@ -1,9 +1,10 @@
 #include "display/x11_window.hpp"
 
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <string_view>
+
+#include "display/window_system.hpp"
 
 namespace sigdots {
 
@@ -20,19 +21,15 @@ void choose_framebuffer_for(const char* driver) {
 }
 
 int prepare_x11_window(SDL_Window* window) {
-  SDL_SysWMinfo window_system{};
-  SDL_VERSION(&window_system.version);
-  if (SDL_GetWindowWMInfo(window, &window_system) != SDL_TRUE ||
-      window_system.subsystem != SDL_SYSWM_X11) {
-    return -1;
-  }
-  Display* const x_display = window_system.info.x11.display;
+  const auto x11 = window_system_of(window, SDL_SYSWM_X11);
+  if (!x11) return -1;
+  Display* const x_display = x11->info.x11.display;
   // The X server keeps no content for a window: whatever it shows of it
   // before the first picture arrives, or of a part uncovered or added by a
   // size change before it is painted again, is the window's background. SDL
   // sets none, and then the desktop behind shows through. Black is also the
   // cleared picture, so the first pass is the first drawing the window needs.
-  XSetWindowBackground(x_display, window_system.info.x11.window,
+  XSetWindowBackground(x_display, x11->info.x11.window,
                        BlackPixel(x_display, DefaultScreen(x_display)));
   return ConnectionNumber(x_display);
 }

@@ -10,11 +10,13 @@
 // in the text buffer; any other field goes through the rules one character
 // at a time, its plain runs taken a word at a time.
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <string_view>
 
 #include "app/error_context.hpp"
+#include "input/digit_runs.hpp"
 #include "input/number_conversion.hpp"
 #include "input/text_source.hpp"
 
@@ -33,6 +35,11 @@ static_assert([] {
   for (int i = 0; i < in_place_digits; ++i) beyond_the_digits *= 10;
   return beyond_the_digits <= largest_exact_integer;
 }());
+
+// The furthest that the in-place conversion loads from a number's start:
+// the digits of an exponent, whose letter and sign may follow sixteen
+// classified characters, as one word.
+static_assert(text_source::read_ahead_bytes >= classified_bytes + 2 + word_bytes);
 
 // Setting it folds an upper case letter onto its lower case.
 inline constexpr unsigned char lower_case_bit = 0x20;
@@ -81,56 +88,73 @@ class field_reader {
 // Inlined whatever the compiler's measure of its size: it runs for most
 // fields, and a call would cost a good part of its time.
 [[gnu::always_inline]] inline bool field_reader::read_decimal_in_place(float& value) {
-  // Every scan stops at the stop byte after the buffered text at the
+  // Every look stops at the stop byte after the buffered text at the
   // latest, and a number that reaches it is left to the rules, which read
   // on into the next piece of the text.
   const unsigned char* const start = source_.unread();
+  // One digit and a comma or an LF: the commonest field of all, as the two
+  // unused numbers of a group are mostly 0. Taken without a scan, its end
+  // is known ahead, and the next field's reading need not wait for it.
+  const unsigned first_digit = start[0] - unsigned{'0'};
+  if (first_digit < 10 && (start[1] == ',' || start[1] == line_feed)) {
+    value = static_cast<float>(first_digit);
+    source_.skip(2);
+    return true;
+  }
+  // The number's digits are found sixteen characters at once, so that
+  // where a run ends takes no branch per character, whose guess would fail
+  // on numbers of varying length. A run that fills all sixteen goes on past
+  // what was looked at: the character after it, taken for no digit, is
+  // then neither a point nor an exponent letter nor an ending, so the rules
+  // take such a number.
+  const unsigned digit_flags = flag_digits(start);
   const bool negative = start[0] == '-';
-  const unsigned char* p = start + (negative ? 1 : 0);
-  const unsigned char* const integer_start = p;
-  // Past nineteen digits the sum wraps, but such a number is refused below.
-  std::uint64_t digits = 0;
-  unsigned digit = 0;
-  for (; (digit = *p - unsigned{'0'}) < 10; ++p) digits = digits * 10 + digit;
-  const int integer_digits = static_cast<int>(p - integer_start);
-  const bool point = *p == '.';
+  const int integer_start = negative ? 1 : 0;
+  const int integer_digits = run_length(digit_flags, integer_start);
+  int end = integer_start + integer_digits;
+  const bool point = start[end] == '.';
   int fraction_digits = 0;
   if (point) {
-    const unsigned char* const fraction_start = ++p;
-    for (; (digit = *p - unsigned{'0'}) < 10; ++p) digits = digits * 10 + digit;
-    fraction_digits = static_cast<int>(p - fraction_start);
+    fraction_digits = run_length(digit_flags, end + 1);
+    end += 1 + fraction_digits;
   }
-  if (integer_digits + fraction_digits > in_place_digits) return false;
-  const bool any_digit = integer_digits + fraction_digits != 0;
+  const int digit_count = integer_digits + fraction_digits;
+  if (digit_count > in_place_digits) return false;
   int scale = -fraction_digits;
-  const bool exponent = (*p | lower_case_bit) == 'e' || (*p | lower_case_bit) == 'd';
+  const bool exponent =
+      (start[end] | lower_case_bit) == 'e' || (start[end] | lower_case_bit) == 'd';
   if (exponent) {
-    ++p;
-    const bool negative_exponent = *p == '-';
-    if (*p == '-' || *p == '+') ++p;
-    const unsigned char* const exponent_start = p;
-    int exponent_value = 0;
-    for (const unsigned char* const limit = p + in_place_exponent_digits;
-         p != limit && (digit = *p - unsigned{'0'}) < 10; ++p) {
-      exponent_value = exponent_value * 10 + static_cast<int>(digit);
-    }
+    ++end;
+    const bool negative_exponent = start[end] == '-';
+    if (start[end] == '-' || start[end] == '+') ++end;
+    const int exponent_digits = std::min(run_length(digit_flags, end), in_place_exponent_digits);
     // An exponent letter without digits is no part of the number; the
     // rules take it, as they take a longer exponent, whose next digit is
     // no ending.
-    if (p == exponent_start) return false;
+    if (exponent_digits == 0) return false;
+    const auto exponent_value =
+        static_cast<int>(short_digit_run_value(start + end, exponent_digits));
+    end += exponent_digits;
     scale += negative_exponent ? -exponent_value : exponent_value;
     if (scale < -largest_exact_power_of_ten || scale > largest_exact_power_of_ten) return false;
   }
   // A point or an exponent with no digit before it is no number; without
   // either, the field reads as an integer, 0 when it has no digit.
-  if ((point || exponent) && !any_digit) return false;
+  if ((point || exponent) && digit_count == 0) return false;
   int ending_bytes = 0;
-  if (*p == ',' || *p == line_feed) {
+  if (start[end] == ',' || start[end] == line_feed) {
     ending_bytes = 1;
-  } else if (*p == carriage_return && p[1] == line_feed) {
+  } else if (start[end] == carriage_return && start[end + 1] == line_feed) {
     ending_bytes = 2;
   } else {
     return false;
+  }
+  std::uint64_t digits = digit_run_value(start + integer_start, integer_digits);
+  if (point) {
+    // cppcheck takes the array for one entry shorter than it is.
+    // cppcheck-suppress containerOutOfBounds
+    digits = digits * integer_powers_of_ten[static_cast<unsigned>(fraction_digits)] +
+             digit_run_value(start + integer_start + integer_digits + 1, fraction_digits);
   }
   if (point || exponent) {
     // Rounding to nearest is symmetric, so the minus may follow the
@@ -145,7 +169,7 @@ class field_reader {
     const auto integer = static_cast<std::int64_t>(digits);
     value = static_cast<float>(negative ? -integer : integer);
   }
-  source_.skip(static_cast<int>(p - start) + ending_bytes);
+  source_.skip(end + ending_bytes);
   return true;
 }
 

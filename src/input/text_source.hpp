@@ -50,9 +50,12 @@ class text_source {
   }
   // The same bytes for a scan that stops at a byte it does not take: the
   // byte after them is always stop_byte, which is no digit, sign, point,
-  // letter or ending of a number, so no such scan runs past them.
+  // letter or ending of a number, so no such scan runs past them. Room for
+  // read_ahead_bytes more follows the stop byte, so that a scan may load
+  // whole words and vectors across it; what they hold there means nothing.
   const unsigned char* unread() const { return buffer_ + position_; }
   static constexpr unsigned char stop_byte = 0;
+  static constexpr int read_ahead_bytes = 32;
   void skip(int count) { position_ += count; }
 
   // True when no character is left. May fill the buffer, but consumes
@@ -76,8 +79,9 @@ class text_source {
   bool cut_ = false;
   int position_ = 0;
   int filled_ = 0;
-  // One more for the stop byte after the text that was read.
-  unsigned char buffer_[text_buffer_bytes + 1] = {};
+  // Reads take at most text_buffer_bytes; then the stop byte after the
+  // text that was read, and the room for loads beyond it.
+  unsigned char buffer_[text_buffer_bytes + 1 + read_ahead_bytes] = {};
 };
 
 }  // namespace sigdots

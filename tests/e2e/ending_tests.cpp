@@ -81,13 +81,7 @@ TEST_P(e2e_termination_signal, during_the_wait_closes_the_window_before_the_repo
   EXPECT_FALSE(is_viewable(session(), window))
       << "the window is still shown while the report waits to be written";
 
-  ASSERT_TRUE(program.wait_for_end(end_limit)) << "the program still runs";
-  const std::string& error_text = program.standard_error();
-  ASSERT_EQ(error_text.compare(0, filler.size(), filler), 0);
-  EXPECT_EQ(quoted(error_text.substr(filler.size())), quoted(GetParam().report));
-  EXPECT_TRUE(program.standard_output().empty()) << quoted(program.standard_output());
-  EXPECT_TRUE(program.end().exited && program.end().exit_code == GetParam().exit_code)
-      << describe(program.end());
+  EXPECT_TRUE(ends_with_after_filler(program, filler, GetParam().exit_code, GetParam().report));
 }
 
 INSTANTIATE_TEST_SUITE_P(signals, e2e_termination_signal, ::testing::ValuesIn(safe_point_signals()),

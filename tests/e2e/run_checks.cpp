@@ -71,4 +71,26 @@ std::string fill_standard_error_pipe(pid_t pid) {
   return written;
 }
 
+::testing::AssertionResult ends_with_after_filler(test_support::child_process& program,
+                                                  const std::string& filler, int exit_code,
+                                                  const std::string& error_text) {
+  if (!program.wait_for_end(end_limit)) {
+    return ::testing::AssertionFailure()
+           << "the program still runs after " << end_limit.count() << " s";
+  }
+  const std::string& written = program.standard_error();
+  const std::string after_filler =
+      written.compare(0, filler.size(), filler) == 0 ? written.substr(filler.size()) : written;
+  const test_support::child_end& end = program.end();
+  if (written.size() < filler.size() || after_filler != error_text || !end.exited ||
+      end.exit_code != exit_code || !program.standard_output().empty()) {
+    return ::testing::AssertionFailure()
+           << "expected exit code " << exit_code << " with " << quoted(error_text)
+           << " after the filler and no standard output; got " << describe(end) << ", "
+           << quoted(after_filler) << " after " << filler.size()
+           << " bytes of filler, standard output " << quoted(program.standard_output());
+  }
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace sigdots::e2e

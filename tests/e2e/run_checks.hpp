@@ -55,4 +55,10 @@ std::string output_of(const test_support::child_process& program);
 // next write there blocks until the test reads. The bytes written.
 std::string fill_standard_error_pipe(pid_t pid);
 
+// As ends_with, for a program whose standard error was filled with `filler`
+// first: `error_text` follows the filler.
+::testing::AssertionResult ends_with_after_filler(test_support::child_process& program,
+                                                  const std::string& filler, int exit_code,
+                                                  const std::string& error_text);
+
 }  // namespace sigdots::e2e

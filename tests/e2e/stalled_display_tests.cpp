@@ -90,8 +90,7 @@ TEST_P(e2e_stalled_open_fault, before_the_window_opens_reports_to_the_real_stand
   const auto run = start(typical_case);
   ASSERT_TRUE(opening(run->process())) << "the program never began to open its window";
   run->process().send_signal(GetParam().signal_number);
-  EXPECT_TRUE(
-      ends_with(run->process(), GetParam().exit_code, GetParam().report, stalled_end_limit));
+  EXPECT_TRUE(ends_with(run->process(), GetParam().exit_code, GetParam().report));
 }
 
 INSTANTIATE_TEST_SUITE_P(signals, e2e_stalled_open_fault,

@@ -206,6 +206,37 @@ TEST_F(field_reader_against_rules, a_number_that_ends_the_text_ends_there) {
   }
 }
 
+// The in-place conversion finds a number's digits sixteen characters at a
+// time: numbers whose digits, point, exponent or ending fall on either side
+// of the sixteenth character, with every ending it takes.
+TEST_F(field_reader_against_rules, numbers_at_the_edge_of_sixteen_characters_read_as_the_rules_do) {
+  const auto digits = [](int count) {
+    std::string run;
+    for (int i = 0; i < count; ++i) run += static_cast<char>('1' + i % 9);
+    return run;
+  };
+  constexpr int no_point = -1;
+  std::string text;
+  for (const std::string_view sign : {"", "-"}) {
+    for (int integer_digits = 0; integer_digits <= 17; ++integer_digits) {
+      for (const int fraction_digits :
+           {no_point, 0, 1, 7, 15 - integer_digits, 16 - integer_digits}) {
+        if (fraction_digits < no_point) continue;
+        for (const std::string_view exponent : {"", "e5", "E-12", "d+07", "D123", "e1234", "e"}) {
+          for (const std::string_view ending : {",", "\n", "\r\n", "x,"}) {
+            text += sign;
+            text += digits(integer_digits);
+            if (fraction_digits != no_point) text += "." + digits(fraction_digits);
+            text += exponent;
+            text += ending;
+          }
+        }
+      }
+    }
+  }
+  expect_same_values(text);
+}
+
 // The scan for digits runs to the end of the buffered text, whatever the
 // limit of the in-place conversion, and stops there.
 TEST_F(field_reader_against_rules, a_digit_run_longer_than_the_buffer_reads_as_the_rules_cut_it) {

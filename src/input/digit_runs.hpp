@@ -1,0 +1,74 @@
+#pragma once
+
+// Runs of decimal digits in the text buffer, found and converted without a
+// branch per digit: SSE2, which every x86-64 processor has, flags the digits
+// among sixteen characters at once, and a run of up to eight
+// digits becomes its value by three multiplications on one 64-bit word.
+
+#include <emmintrin.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "input/byte_word.hpp"
+
+namespace sigdots {
+
+// The characters that flag_digits looks at.
+inline constexpr int classified_bytes = 16;
+
+// Bit i set when character i is a digit, for i below classified_bytes.
+inline unsigned flag_digits(const unsigned char* characters) {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the intrinsic's own type.
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(characters));
+  // Unsigned, the digits' values are 0 to 9 and every other character wraps
+  // above 9.
+  const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+  return static_cast<unsigned>(_mm_movemask_epi8(digits));
+}
+
+// How many characters from character `first` on have their bit set in
+// `flags`: at most up to the last classified character.
+inline int run_length(unsigned flags, int first) { return std::countr_one(flags >> first); }
+
+// The value of the `count` digits (0 to 8) at `digits`, the first the most
+// significant. Reads eight characters; those after the run count for nothing.
+inline std::uint64_t short_digit_run_value(const unsigned char* digits, int count) {
+  // A character below '0' after the run borrows only from the characters
+  // after it, so the run's bytes come out as the digits' values.
+  const std::uint64_t values = load_word(digits) - repeated('0');
+  // The run to the top bytes, with zeros below it as leading zeros; the
+  // characters after it drop out.
+  std::uint64_t word = count == 0 ? 0 : values << (8 * (word_bytes - count));
+  // Each byte pair, then each four, then all eight, most significant in the
+  // lowest byte.
+  word = word * 10 + (word >> 8);
+  constexpr std::uint64_t pair_bytes = 0x000000FF000000FF;
+  constexpr std::uint64_t first_pairs = 100 + (std::uint64_t{1000000} << 32);
+  constexpr std::uint64_t second_pairs = 1 + (std::uint64_t{10000} << 32);
+  return ((word & pair_bytes) * first_pairs + ((word >> 16) & pair_bytes) * second_pairs) >> 32;
+}
+
+// The value of the `count` digits (0 to 16) at `digits`. Reads sixteen
+// characters when there are more than eight digits.
+inline std::uint64_t digit_run_value(const unsigned char* digits, int count) {
+  if (count <= word_bytes) return short_digit_run_value(digits, count);
+  constexpr std::uint64_t beyond_eight_digits = 100000000;
+  const int high_digits = count - word_bytes;
+  return short_digit_run_value(digits, high_digits) * beyond_eight_digits +
+         short_digit_run_value(digits + high_digits, word_bytes);
+}
+
+inline constexpr std::array<std::uint64_t, classified_bytes> integer_powers_of_ten = [] {
+  std::array<std::uint64_t, classified_bytes> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+}  // namespace sigdots
