@@ -16,7 +16,7 @@ packages=(g++ cmake make pkg-config libsdl2-dev "$@")
   clang-format clang-tidy cppcheck
   mandoc groff-base dpkg-dev lintian
   clang libclang-rt-14-dev valgrind xdotool
-  sway grim libwayland-dev libxkbcommon-dev nlohmann-json3-dev libegl-mesa0 libgl1-mesa-dri
+  sway weston grim libwayland-dev libxkbcommon-dev nlohmann-json3-dev libegl-mesa0 libgl1-mesa-dri
   mutter xfwm4 icewm fluxbox i3-wm dbus-daemon
 )
 

@@ -1,7 +1,6 @@
 #include "wayland_session.hpp"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,10 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-constexpr auto start_limit = 10s;
 constexpr auto tool_limit = 5s;
-constexpr auto stop_grace = 2s;
-constexpr auto ready_poll_interval = 10ms;
 
 // No X server for the program to fall back to, no bar, no borders: the
 // client's area is the window's whole area on the output.
@@ -34,25 +30,8 @@ constexpr const char* compositor_config =
     "default_border none\n"
     "default_floating_border none\n";
 
-// The test's environment without the names through which its own desktop, if
-// it has one, would reach the session's clients.
-std::vector<std::string> environment_without_desktop() {
-  return test_support::environment_without(
-      {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR", "SWAYSOCK", "I3SOCK"});
-}
-
 std::string output_of(const test_support::child_process& program) {
   return program.start_failure() + program.standard_error();
-}
-
-// The name of the Wayland socket in a runtime directory that holds only one.
-std::string wayland_socket_name(const std::filesystem::path& directory) {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with("wayland-") && entry.is_socket(error)) return name;
-  }
-  return {};
 }
 
 int number(const json& node, const char* key) {
@@ -113,83 +92,28 @@ std::optional<rgb_image> read_ppm(const std::string& bytes) {
 
 }  // namespace
 
-wayland_session::wayland_session() : keyboard_program_(SIGDOTS_TEST_KEYBOARD) {
-  if (geteuid() == 0) {
-    const passwd* const nobody = getpwnam("nobody");
-    if (nobody == nullptr) {
-      failure_ = "sway does not run as root, and there is no user nobody to run it as";
-      return;
-    }
-    identity_ = test_support::user_identity{nobody->pw_uid, nobody->pw_gid};
+wayland_session::wayland_session() : compositor_({SIGDOTS_TEST_KEYBOARD}) {
+  const std::filesystem::path config = compositor_.runtime_directory() / "sway.config";
+  std::ofstream(config) << compositor_config;
+  const bool started = compositor_.start(
+      "sway", {"--config", config.string()},
+      {"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
+       "SWAYSOCK=" + sway_socket().string()},
+      [this] {
+        const auto outputs = run_tool("swaymsg", {"--raw", "--type", "get_outputs"});
+        const json list = outputs ? json::parse(*outputs, nullptr, false) : json();
+        return list.is_array() && !list.empty();
+      });
+  if (!started) {
+    failure_ = compositor_.failure();
+    return;
   }
-  access_.identity = identity_;
-  if (identity_ && !copy_programs()) return;
-  if (!start_compositor()) return;
-  compositor_started_ = true;
   start_keyboard();
 }
 
+// The keyboard ends at the end of its commands.
 wayland_session::~wayland_session() {
-  // The keyboard ends at the end of its commands.
   if (keyboard_commands_fd_ >= 0) close(keyboard_commands_fd_);
-  compositor_.send_signal(SIGCONT);
-  compositor_.send_signal(SIGTERM);
-  compositor_.wait_for_end(stop_grace);
-}
-
-bool wayland_session::copy_programs() {
-  namespace fs = std::filesystem;
-  const fs::path& directory = programs_.path();
-  std::error_code error;
-  fs::permissions(directory,
-                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                      fs::perms::others_read | fs::perms::others_exec,
-                  error);
-  // The window's title comes from the program's file name, which stays.
-  access_.program = directory / "sigdots";
-  keyboard_program_ = directory / keyboard_program_.filename();
-  if (error || !fs::copy_file(SIGDOTS_BINARY, access_.program, error) ||
-      !fs::copy_file(SIGDOTS_TEST_KEYBOARD, keyboard_program_, error)) {
-    failure_ = "the programs cannot be copied for the user nobody: " + error.message();
-    return false;
-  }
-  return true;
-}
-
-bool wayland_session::start_compositor() {
-  const std::filesystem::path& directory = runtime_directory_.path();
-  const std::filesystem::path config = directory / "sway.config";
-  std::ofstream(config) << compositor_config;
-  if (identity_ && chown(directory.c_str(), identity_->user_id, identity_->group_id) != 0) {
-    failure_ = "the runtime directory cannot be handed to the user nobody";
-    return false;
-  }
-  auto environment = environment_without_desktop();
-  for (const char* entry :
-       {"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"}) {
-    environment.emplace_back(entry);
-  }
-  environment.push_back("XDG_RUNTIME_DIR=" + directory.string());
-  environment.push_back("SWAYSOCK=" + (directory / "sway-ipc.sock").string());
-  if (compositor_.start(
-          {program_in_path("sway"), {"--config", config.string()}, environment, "/", identity_})) {
-    const auto deadline = std::chrono::steady_clock::now() + start_limit;
-    // Waiting on sway between the checks keeps its output flowing.
-    while (!compositor_.wait_for_end(ready_poll_interval) &&
-           std::chrono::steady_clock::now() < deadline) {
-      if (wayland_display_.empty()) wayland_display_ = wayland_socket_name(directory);
-      if (wayland_display_.empty()) continue;
-      const auto outputs = run_tool("swaymsg", {"--raw", "--type", "get_outputs"});
-      const json list = outputs ? json::parse(*outputs, nullptr, false) : json();
-      if (list.is_array() && !list.empty()) {
-        access_.environment = {"WAYLAND_DISPLAY=" + wayland_display_,
-                               "XDG_RUNTIME_DIR=" + directory.string()};
-        return true;
-      }
-    }
-  }
-  failure_ = "sway did not start: " + output_of(compositor_);
-  return false;
 }
 
 bool wayland_session::start_keyboard() {
@@ -202,12 +126,15 @@ bool wayland_session::start_keyboard() {
   }
   // Only the one end goes to the keyboard.
   fcntl(ends[0], F_SETFD, 0);
-  const bool started = keyboard_.start(
-      {SIGDOTS_TEST_KEYBOARD, {std::to_string(ends[0])}, client_environment(), "/", identity_});
+  const bool started = keyboard_.start({compositor_.client_program(SIGDOTS_TEST_KEYBOARD),
+                                        {std::to_string(ends[0])},
+                                        client_environment(),
+                                        "/",
+                                        compositor_.identity()});
   close(ends[0]);
   keyboard_commands_fd_ = ends[1];
-  const auto deadline = std::chrono::steady_clock::now() + start_limit;
-  while (started && !keyboard_.wait_for_end(ready_poll_interval) &&
+  const auto deadline = std::chrono::steady_clock::now() + desktop_start_limit;
+  while (started && !keyboard_.wait_for_end(desktop_poll_interval) &&
          std::chrono::steady_clock::now() < deadline) {
     if (count_of(keyboard_.standard_output(), "ready\n") == 1) return true;
   }
@@ -226,7 +153,7 @@ bool wayland_session::press_keys(const std::vector<std::uint32_t>& chord) {
   }
   ++chords_sent_;
   const auto deadline = std::chrono::steady_clock::now() + tool_limit;
-  while (!keyboard_.wait_for_end(ready_poll_interval) &&
+  while (!keyboard_.wait_for_end(desktop_poll_interval) &&
          std::chrono::steady_clock::now() < deadline) {
     if (count_of(keyboard_.standard_output(), "typed\n") == chords_sent_) return true;
   }
@@ -234,16 +161,20 @@ bool wayland_session::press_keys(const std::vector<std::uint32_t>& chord) {
 }
 
 std::vector<std::string> wayland_session::client_environment() const {
-  auto environment = environment_without_desktop();
-  environment.insert(environment.end(), access_.environment.begin(), access_.environment.end());
-  environment.push_back("SWAYSOCK=" + (runtime_directory_.path() / "sway-ipc.sock").string());
+  auto environment = compositor_.client_environment();
+  environment.push_back("SWAYSOCK=" + sway_socket().string());
   return environment;
+}
+
+std::filesystem::path wayland_session::sway_socket() const {
+  return compositor_.runtime_directory() / "sway-ipc.sock";
 }
 
 std::optional<std::string> wayland_session::run_tool(
     const std::string& name, const std::vector<std::string>& arguments) const {
   test_support::child_process tool;
-  if (!tool.start({program_in_path(name), arguments, client_environment(), "/", identity_}) ||
+  if (!tool.start(
+          {program_in_path(name), arguments, client_environment(), "/", compositor_.identity()}) ||
       !tool.wait_for_end(tool_limit) || !tool.end().exited || tool.end().exit_code != 0) {
     return std::nullopt;
   }
@@ -281,8 +212,12 @@ bool wayland_session::request_close(const std::string& title) const {
   return run_tool("swaymsg", {"[title=\"^" + title + "$\"] kill"}).has_value();
 }
 
-bool wayland_session::pause_compositor() const { return compositor_.send_signal(SIGSTOP); }
+bool wayland_session::pause_compositor() const {
+  return compositor_.process().send_signal(SIGSTOP);
+}
 
-bool wayland_session::resume_compositor() const { return compositor_.send_signal(SIGCONT); }
+bool wayland_session::resume_compositor() const {
+  return compositor_.process().send_signal(SIGCONT);
+}
 
 }  // namespace sigdots::e2e

@@ -1,10 +1,7 @@
 #pragma once
 
 // A private Wayland desktop for a test suite: sway on its headless backend,
-// with no X server beside it, in a runtime directory of its own, and the
-// tests' virtual keyboard on its seat for the whole session. sway refuses to
-// run as root, so a test run as root runs sway, its clients and the program
-// as the user nobody.
+// with the tests' virtual keyboard on its seat for the whole session.
 //
 // The test reads the desktop through sway's own tools, each run as a
 // short-lived client of the session: the window tree from swaymsg, pixels
@@ -19,7 +16,7 @@
 #include "child_process.hpp"
 #include "picture.hpp"
 #include "sigdots_run.hpp"
-#include "temporary_directory.hpp"
+#include "wayland_compositor.hpp"
 
 namespace sigdots::e2e {
 
@@ -50,13 +47,13 @@ class wayland_session {
   wayland_session& operator=(const wayland_session&) = delete;
 
   // False where sway could not be started at all, as on a machine without it.
-  bool compositor_started() const { return compositor_started_; }
+  bool compositor_started() const { return compositor_.started(); }
   bool ready() const { return failure_.empty(); }
   // Why the session is not ready.
   const std::string& failure() const { return failure_; }
 
   // What a run of the program needs to open its window here.
-  const desktop_access& access() const { return access_; }
+  const desktop_access& access() const { return compositor_.access(); }
 
   // Every toplevel window, or nothing when sway does not answer.
   std::optional<std::vector<wayland_view>> views() const;
@@ -80,29 +77,19 @@ class wayland_session {
   bool resume_compositor() const;
 
  private:
-  bool start_compositor();
   bool start_keyboard();
   std::optional<std::string> run_tool(const std::string& name,
                                       const std::vector<std::string>& arguments) const;
   std::vector<std::string> client_environment() const;
+  std::filesystem::path sway_socket() const;
 
-  bool copy_programs();
-
-  std::optional<test_support::user_identity> identity_;
-  test_support::temporary_directory runtime_directory_;
-  // Copies of the program and of the keyboard, where another user runs them:
-  // that user may not reach the build tree.
-  test_support::temporary_directory programs_;
-  std::filesystem::path keyboard_program_;
-  test_support::child_process compositor_;
   // SDL looks for the seat's keyboard only when the program starts, so the
-  // keyboard is there before any program and stays to the end.
+  // keyboard is there before any program and stays to the end, which comes
+  // after sway's.
   test_support::child_process keyboard_;
   int keyboard_commands_fd_ = -1;
   std::size_t chords_sent_ = 0;
-  std::string wayland_display_;
-  desktop_access access_;
-  bool compositor_started_ = false;
+  wayland_compositor compositor_;
   std::string failure_;
 };
 

@@ -22,9 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto start_limit = 10s;
-constexpr auto stop_grace = 2s;
-constexpr auto ready_poll_interval = 10ms;
 constexpr int line_poll_ms = 100;
 // Whatever shows through a window that does not paint itself is this colour,
 // which no plot pixel has.
@@ -33,9 +30,9 @@ constexpr unsigned long root_red = 255, root_green = 0, root_blue = 255;
 void stop(test_support::child_process& program) {
   if (program.pid() <= 0 || program.has_ended()) return;
   program.send_signal(SIGTERM);
-  if (!program.wait_for_end(stop_grace)) {
+  if (!program.wait_for_end(desktop_stop_grace)) {
     program.send_signal(SIGKILL);
-    program.wait_for_end(stop_grace);
+    program.wait_for_end(desktop_stop_grace);
   }
 }
 
@@ -54,7 +51,7 @@ int record_error(Display*, XErrorEvent* event) {
 // Reads one line that a starting program writes to `fd` once it is ready.
 std::string read_line(int fd) {
   std::string line;
-  const auto deadline = std::chrono::steady_clock::now() + start_limit;
+  const auto deadline = std::chrono::steady_clock::now() + desktop_start_limit;
   while (std::chrono::steady_clock::now() < deadline) {
     pollfd entry{fd, POLLIN, 0};
     if (poll(&entry, 1, line_poll_ms) <= 0) continue;
@@ -88,7 +85,7 @@ std::string start_and_read_line(test_support::child_process& program, std::strin
   close(ends[1]);
   std::string line = started ? read_line(ends[0]) : std::string();
   close(ends[0]);
-  if (line.empty()) program.wait_for_end(ready_poll_interval);
+  if (line.empty()) program.wait_for_end(desktop_poll_interval);
   return line;
 }
 
@@ -215,10 +212,10 @@ bool x_session::start_window_manager() {
     environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + session_bus_address_);
   }
   if (window_manager_.start({program_in_path(manager_->program), arguments, environment, "/"})) {
-    const auto deadline = std::chrono::steady_clock::now() + start_limit;
+    const auto deadline = std::chrono::steady_clock::now() + desktop_start_limit;
     // Waiting on the window manager between the checks keeps its output
     // flowing.
-    while (!window_manager_.wait_for_end(ready_poll_interval) &&
+    while (!window_manager_.wait_for_end(desktop_poll_interval) &&
            std::chrono::steady_clock::now() < deadline) {
       if ((!manager_->makes_started_mark || std::filesystem::exists(started_mark)) &&
           window_manager_ready()) {
@@ -254,7 +251,7 @@ void x_session::end_server() {
   if (display_ != nullptr) XCloseDisplay(display_);
   display_ = nullptr;
   server_.send_signal(SIGKILL);
-  server_.wait_for_end(stop_grace);
+  server_.wait_for_end(desktop_stop_grace);
 }
 
 void x_session::pause_server() const { server_.send_signal(SIGSTOP); }
