@@ -5,11 +5,14 @@
 // size the file had when it was opened, whichever comes first. Every byte is
 // one character; no encoding is recognised.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
 #include "app/error_context.hpp"
+#include "input/field_end_flags.hpp"
 
 namespace sigdots {
 
@@ -58,6 +61,15 @@ class text_source {
   static constexpr int read_ahead_bytes = 32;
   void skip(int count) { position_ += count; }
 
+  // How many of the bytes from unread() on come before the first that
+  // flag_field_ends flags, which the stop byte always is; 57 or more stand
+  // for any number from 57 on.
+  int bytes_before_field_end() const {
+    std::uint64_t flags = 0;
+    std::memcpy(&flags, field_end_flags_ + position_ / characters_per_flag_byte, sizeof flags);
+    return std::countr_zero(flags >> (position_ % characters_per_flag_byte));
+  }
+
   // True when no character is left. May fill the buffer, but consumes
   // nothing. Once true it stays true.
   bool exhausted() { return position_ == filled_ && !refill(); }
@@ -69,6 +81,9 @@ class text_source {
   // Reads the next piece of the text into the empty buffer; false at the end
   // of the text, which a failed read also is.
   bool refill();
+  // Ends the buffered text with the stop byte and flags it for
+  // bytes_before_field_end.
+  void mark_stop_byte();
 
   int descriptor_ = 0;
   // Bytes up to the size measured at open that have not been read yet: a
@@ -82,6 +97,11 @@ class text_source {
   // Reads take at most text_buffer_bytes; then the stop byte after the
   // text that was read, and the room for loads beyond it.
   unsigned char buffer_[text_buffer_bytes + 1 + read_ahead_bytes] = {};
+  // The flags of the buffered text and its stop byte, set with each fill,
+  // and room for a word loaded at the stop byte's flag.
+  unsigned char
+      field_end_flags_[(text_buffer_bytes + flagged_block_bytes) / characters_per_flag_byte +
+                       sizeof(std::uint64_t)] = {};
 };
 
 }  // namespace sigdots
