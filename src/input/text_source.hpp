@@ -62,12 +62,15 @@ class text_source {
   void skip(int count) { position_ += count; }
 
   // How many of the bytes from unread() on come before the first that
-  // flag_field_ends flags, which the stop byte always is; 57 or more stand
+  // flag_field_ends flags, which the stop byte always is; 57 to 63 stand
   // for any number from 57 on.
   int bytes_before_field_end() const {
+    const auto position = static_cast<unsigned>(position_);
     std::uint64_t flags = 0;
-    std::memcpy(&flags, field_end_flags_ + position_ / characters_per_flag_byte, sizeof flags);
-    return std::countr_zero(flags >> (position_ % characters_per_flag_byte));
+    std::memcpy(&flags, field_end_flags_ + position / characters_per_flag_byte, sizeof flags);
+    // The top bit spares the count its test for no flag at all.
+    constexpr std::uint64_t top_bit = std::uint64_t{1} << 63;
+    return std::countr_zero((flags >> (position % characters_per_flag_byte)) | top_bit);
   }
 
   // True when no character is left. May fill the buffer, but consumes
