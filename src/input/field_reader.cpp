@@ -155,6 +155,7 @@ const collected_field& field_reader::read_field() {
     slot_full_ = true;
   }
   field.text[static_cast<unsigned>(field.count)] = '\0';
+  source_.find_flags_ahead();
   return field;
 }
 

@@ -75,13 +75,15 @@ class field_reader {
   const unsigned char* const start = source_.unread();
   const int length = source_.bytes_before_field_end();
   if (length > classified_bytes) return false;
-  int ending_bytes = 1;
-  if (start[length] != ',' && start[length] != line_feed) {
-    if (start[length] != carriage_return || start[length + 1] != line_feed) return false;
-    ending_bytes = 2;
+  if (start[length] == ',' || start[length] == line_feed) {
+    if (!in_place_value(start, length, value)) return false;
+    source_.skip_field(length);
+    return true;
   }
+  if (start[length] != carriage_return || start[length + 1] != line_feed) return false;
   if (!in_place_value(start, length, value)) return false;
-  source_.skip(length + ending_bytes);
+  source_.skip(length + 2);
+  source_.find_flags_ahead();
   return true;
 }
 

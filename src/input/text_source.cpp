@@ -63,6 +63,7 @@ error_number text_source::open(std::string_view path) {
 void text_source::mark_stop_byte() {
   buffer_[filled_] = stop_byte;
   flag_field_ends(buffer_, filled_ + 1, field_end_flags_);
+  find_flags_ahead();
 }
 
 void text_source::close() { ::close(descriptor_); }
