@@ -10,6 +10,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "input/byte_word.hpp"
 
@@ -64,9 +65,28 @@ inline std::uint64_t short_digit_run_value(const unsigned char* digits, int coun
   return ((word & pair_bytes) * first_pairs + ((word >> 16) & pair_bytes) * second_pairs) >> 32;
 }
 
+// The same for 0 to 4 digits, in fewer steps on a 32-bit word: most
+// numbers of a sample file have at most four digits before and after
+// their point.
+inline constexpr int quarter_word_digits = 4;
+inline std::uint32_t four_digit_run_value(const unsigned char* digits, int count) {
+  std::uint32_t characters = 0;
+  std::memcpy(&characters, digits, sizeof characters);
+  const std::uint32_t values = characters - 0x30303030U;
+  // Shifted in 64 bits, no digit moves all the characters out.
+  auto word =
+      static_cast<std::uint32_t>(std::uint64_t{values} << (8 * (quarter_word_digits - count)));
+  word = word * 10 + (word >> 8);
+  // The two pairs, in bytes 0 and 2, meet in bits 16 to 31.
+  constexpr std::uint32_t pair_bytes = 0x00FF00FF;
+  constexpr std::uint32_t pairs = 1 + (100U << 16);
+  return ((word & pair_bytes) * pairs) >> 16;
+}
+
 // The value of the `count` digits (0 to 16) at `digits`. Reads sixteen
 // characters when there are more than eight digits.
 inline std::uint64_t digit_run_value(const unsigned char* digits, int count) {
+  if (count <= quarter_word_digits) return four_digit_run_value(digits, count);
   if (count <= word_bytes) return short_digit_run_value(digits, count);
   constexpr std::uint64_t beyond_eight_digits = 100000000;
   const int high_digits = count - word_bytes;
