@@ -4,7 +4,7 @@
 // end, a blank or tab after its characters, the end of the text, or after
 // its 67th character; blanks and tabs around it are skipped together with
 // one comma or line end that follows. The one character read too far at the
-// end of a field waits in the push-back slot and begins the next one.
+// end of a field goes back to the text and begins the next one.
 //
 // Most fields are short decimal numbers, which are converted where they lie
 // in the text buffer; any other field goes through the rules one character
@@ -25,7 +25,7 @@ static_assert(text_source::read_ahead_bytes >= in_place_read_bytes);
 
 class field_reader {
  public:
-  // As text_source::open; the push-back slot starts empty.
+  // As text_source::open.
   error_number open(std::string_view path);
   void close() { source_.close(); }
 
@@ -35,7 +35,7 @@ class field_reader {
   // group, rather than each call saving and restoring them.
   [[gnu::always_inline]] float read_value() {
     float value = 0;
-    if (!slot_full_ && read_decimal_in_place(value)) return value;
+    if (read_decimal_in_place(value)) return value;
     return field_value(read_field());
   }
 
@@ -43,9 +43,8 @@ class field_reader {
   // text. The field stays valid until the next call.
   const collected_field& read_field();
 
-  // True when no character is left to read: nothing waits in the push-back
-  // slot and the text is exhausted. Consumes nothing.
-  bool at_end() { return !slot_full_ && source_.exhausted(); }
+  // True when no character is left to read. Consumes nothing.
+  bool at_end() { return source_.exhausted(); }
 
  private:
   // A field of in_place_value's form ended by a comma, an LF or a CR LF
@@ -56,10 +55,6 @@ class field_reader {
 
   text_source source_;
   collected_field field_;
-  // The push-back slot. A flag rather than a marker value keeps every
-  // member zero at start, like the text source.
-  bool slot_full_ = false;
-  unsigned char slot_ = 0;
 };
 
 // Inlined whatever the compiler's measure of its size: it runs for most

@@ -45,6 +45,14 @@ class text_source {
     return c;
   }
 
+  // Delivers the character that next_character delivered last once more,
+  // for a reader that read one too far. Such a character is never the LF
+  // of a CR LF pair, and it is always the byte before the position, in the
+  // buffer even when the fill before it emptied the buffer: the fill put
+  // it at its start. A push-back slot of its own would cost every field a
+  // test of it.
+  void give_back_character() { --position_; }
+
   // The bytes read ahead and not yet delivered, for a caller that takes a
   // run of them at once with `skip`. A CR in the run must be the first of a
   // CR LF pair, which the text layer delivers as the LF.
