@@ -70,25 +70,31 @@ class text_source {
   void skip(int count) { position_ += count; }
 
   // How many of the bytes from unread() on come before the first that
-  // flag_field_ends flags, which the stop byte always is.
+  // flag_field_ends flags, which the stop byte always is; 57 to 63 stand
+  // for any number from 57 on.
   int bytes_before_field_end() {
-    while (flags_ahead_ == 0) flags_ahead_ = flag_word(++flag_word_index_);
-    return flag_word_index_ * flags_per_word + std::countr_zero(flags_ahead_) - position_;
+    if (flags_ahead_ == 0) find_flags_ahead();
+    // The top bit spares the count its test for no flag at all.
+    constexpr std::uint64_t top_bit = std::uint64_t{1} << 63;
+    return std::countr_zero(flags_ahead_ | top_bit);
   }
   // Takes `length` bytes and the flagged byte after them, which ends a field
   // of the text in the buffer.
   void skip_field(int length) {
     position_ += length + 1;
-    // Clearing the lowest flag ahead is one step, where looking the flags
-    // up again at the new position would take several, and every field
-    // waits for the position of the one before.
-    flags_ahead_ &= flags_ahead_ - 1;
+    // Shifting the flags ahead along is one step, where looking them up
+    // again at the new position would take several, and every field waits
+    // for the end of the one before.
+    flags_ahead_ >>= length + 1;
   }
-  // After any other move than skip_field: the flags ahead of the position.
+  // After any other move than skip_field: the flags from the position on,
+  // the first in bit 0. Those beyond what one word holds read as none, and
+  // are looked up once the flags ahead have run out.
   void find_flags_ahead() {
-    flag_word_index_ = position_ / flags_per_word;
-    flags_ahead_ =
-        flag_word(flag_word_index_) & (~std::uint64_t{0} << (position_ % flags_per_word));
+    const auto position = static_cast<unsigned>(position_);
+    std::memcpy(&flags_ahead_, field_end_flags_ + position / characters_per_flag_byte,
+                sizeof flags_ahead_);
+    flags_ahead_ >>= position % characters_per_flag_byte;
   }
 
   // True when no character is left. May fill the buffer, but consumes
@@ -96,14 +102,6 @@ class text_source {
   bool exhausted() { return position_ == filled_ && !refill(); }
 
  private:
-  static constexpr int flags_per_word = 64;
-  std::uint64_t flag_word(int index) const {
-    std::uint64_t word = 0;
-    std::memcpy(&word, field_end_flags_ + index * (flags_per_word / characters_per_flag_byte),
-                sizeof word);
-    return word;
-  }
-
   bool next_byte_is_line_feed() {
     return (position_ != filled_ || refill()) && buffer_[position_] == line_feed;
   }
@@ -127,13 +125,12 @@ class text_source {
   // text that was read, and the room for loads beyond it.
   unsigned char buffer_[text_buffer_bytes + 1 + read_ahead_bytes] = {};
   // The flags of the buffered text and its stop byte, set with each fill,
-  // in whole words; the flags of the word that holds the position, cleared
-  // up to it, and that word's index.
+  // with room for a word loaded at the stop byte's flag; and the flags
+  // ahead of the position.
   unsigned char
       field_end_flags_[(text_buffer_bytes + flagged_block_bytes) / characters_per_flag_byte +
                        sizeof(std::uint64_t)] = {};
   std::uint64_t flags_ahead_ = 0;
-  int flag_word_index_ = 0;
 };
 
 }  // namespace sigdots
