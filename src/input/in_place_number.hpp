@@ -105,10 +105,13 @@ inline constexpr int in_place_read_bytes = classified_bytes + word_bytes;
   if ((characters.digits & low_bits(length)) == (low_bits(length) & ~unsigned{negative})) {
     // An integer, 0 when it has no digit. Sixteen digits stay far below
     // 2^63, and the integer converts exactly as the rules convert it in 32
-    // or 64 bits. The minus applies to the integer, so -0 is 0.
-    const auto integer =
+    // or 64 bits. The minus applies to the integer, so -0 is 0; as a
+    // complement and an increment under a mask it costs no branch on the
+    // sign, whose guess would fail on half of the numbers.
+    const auto magnitude =
         static_cast<std::int64_t>(digit_run_value(start + int{negative}, length - int{negative}));
-    value = static_cast<float>(negative ? -integer : integer);
+    const std::int64_t sign_mask = -std::int64_t{negative};
+    value = static_cast<float>((magnitude ^ sign_mask) - sign_mask);
     return true;
   }
   double magnitude = 0;
