@@ -10,28 +10,42 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "input/byte_word.hpp"
 
 namespace sigdots {
 
-// The characters that flag_digits looks at.
+// The characters that classify_number_characters looks at.
 inline constexpr int classified_bytes = 16;
 
-// Bit i set when character i is a digit, for i below classified_bytes.
-inline unsigned flag_digits(const unsigned char* characters) {
+// Bit i of each set for character i, i below classified_bytes.
+struct number_characters {
+  unsigned digits;
+  unsigned points;
+  // e, E, d and D.
+  unsigned exponent_letters;
+};
+
+inline number_characters classify_number_characters(const unsigned char* characters) {
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the intrinsic's own type.
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(characters));
   // Unsigned, the digits' values are 0 to 9 and every other character wraps
   // above 9.
   const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
   const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
-  return static_cast<unsigned>(_mm_movemask_epi8(digits));
+  const __m128i points = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'));
+  // Setting bit 5 folds E onto e and D onto d, and nothing else onto them.
+  const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+  const __m128i letters = _mm_or_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8('e')),
+                                       _mm_cmpeq_epi8(folded, _mm_set1_epi8('d')));
+  return {static_cast<unsigned>(_mm_movemask_epi8(digits)),
+          static_cast<unsigned>(_mm_movemask_epi8(points)),
+          static_cast<unsigned>(_mm_movemask_epi8(letters))};
 }
 
-// How many characters from character `first` on have their bit set in
-// `flags`: at most up to the last classified character.
-inline int run_length(unsigned flags, int first) { return std::countr_one(flags >> first); }
+// Bits 0 to count - 1, count from 0 to classified_bytes.
+constexpr unsigned low_bits(int count) { return (1U << count) - 1; }
 
 // The value of the `count` digits (0 to 8) at `digits`, the first the most
 // significant. Reads eight characters; those after the run count for nothing.
@@ -51,9 +65,28 @@ inline std::uint64_t short_digit_run_value(const unsigned char* digits, int coun
   return ((word & pair_bytes) * first_pairs + ((word >> 16) & pair_bytes) * second_pairs) >> 32;
 }
 
+// The same for 0 to 4 digits, in fewer steps on a 32-bit word: most
+// numbers of a sample file have at most four digits before and after
+// their point.
+inline constexpr int quarter_word_digits = 4;
+inline std::uint32_t four_digit_run_value(const unsigned char* digits, int count) {
+  std::uint32_t characters = 0;
+  std::memcpy(&characters, digits, sizeof characters);
+  const std::uint32_t values = characters - 0x30303030U;
+  // Shifted in 64 bits, no digit moves all the characters out.
+  auto word =
+      static_cast<std::uint32_t>(std::uint64_t{values} << (8 * (quarter_word_digits - count)));
+  word = word * 10 + (word >> 8);
+  // The two pairs, in bytes 0 and 2, meet in bits 16 to 31.
+  constexpr std::uint32_t pair_bytes = 0x00FF00FF;
+  constexpr std::uint32_t pairs = 1 + (100U << 16);
+  return ((word & pair_bytes) * pairs) >> 16;
+}
+
 // The value of the `count` digits (0 to 16) at `digits`. Reads sixteen
 // characters when there are more than eight digits.
 inline std::uint64_t digit_run_value(const unsigned char* digits, int count) {
+  if (count <= quarter_word_digits) return four_digit_run_value(digits, count);
   if (count <= word_bytes) return short_digit_run_value(digits, count);
   constexpr std::uint64_t beyond_eight_digits = 100000000;
   const int high_digits = count - word_bytes;

@@ -107,54 +107,40 @@ int collect(text_source& source, int c, collected_field& field) {
   }
 }
 
-constexpr int nothing_to_put_back = -1;
-
 // Skips blanks and tabs after the field ended on `c`, then takes one comma
-// or line end with them; returns the first character of the next field if
-// one was read, or nothing_to_put_back.
-int finish_field(text_source& source, int c) {
+// or line end with them; true when the last character read begins the next
+// field instead.
+bool finish_field(text_source& source, int c) {
   while (kind_of(c) == character_kind::blank) c = source.next_character();
   const character_kind kind = kind_of(c);
   if (kind == character_kind::comma || kind == character_kind::line_end ||
       kind == character_kind::text_end) {
-    return nothing_to_put_back;
+    return false;
   }
-  if (kind != character_kind::carriage_return) return c;
+  if (kind != character_kind::carriage_return) return true;
   // A lone CR is a line end too; what follows it begins the next field
   // unless it is the LF of a CR CR LF run.
   const int next = source.next_character();
-  return next == line_feed || next == end_of_text ? nothing_to_put_back : next;
+  return next != line_feed && next != end_of_text;
 }
 
 }  // namespace
 
-error_number field_reader::open(std::string_view path) {
-  const error_number result = source_.open(path);
-  if (result == no_error) slot_full_ = false;
-  return result;
-}
+error_number field_reader::open(std::string_view path) { return source_.open(path); }
 
 const collected_field& field_reader::read_field() {
   collected_field& field = field_;
   field.count = 0;
   field.floating_mark = false;
-  int c = slot_;
-  if (slot_full_) {
-    slot_full_ = false;
-  } else {
-    // Blanks stop a plain run, so one taken first holds no blank to skip.
-    take_plain_run(source_, field);
-    c = source_.next_character();
-  }
+  // Blanks stop a plain run, so one taken first holds no blank to skip.
+  take_plain_run(source_, field);
+  int c = source_.next_character();
   if (field.count == 0) {
     while (kind_of(c) == character_kind::blank) c = source_.next_character();
   }
-  const int put_back = finish_field(source_, collect(source_, c, field));
-  if (put_back != nothing_to_put_back) {
-    slot_ = static_cast<unsigned char>(put_back);
-    slot_full_ = true;
-  }
+  if (finish_field(source_, collect(source_, c, field))) source_.give_back_character();
   field.text[static_cast<unsigned>(field.count)] = '\0';
+  source_.find_flags_ahead();
   return field;
 }
 

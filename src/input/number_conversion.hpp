@@ -53,6 +53,7 @@ inline double exact_decimal(std::uint64_t digits, int scale) {
   // cppcheck takes the array for one entry shorter than it is.
   // cppcheck-suppress containerOutOfBounds
   return scale < 0 ? exact / exact_powers_of_ten[static_cast<unsigned>(-scale)]
+                   // cppcheck-suppress containerOutOfBounds
                    : exact * exact_powers_of_ten[static_cast<unsigned>(scale)];
 }
 

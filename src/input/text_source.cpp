@@ -56,8 +56,14 @@ error_number text_source::open(std::string_view path) {
   cut_ = false;
   position_ = 0;
   filled_ = 0;
-  buffer_[0] = stop_byte;
+  mark_stop_byte();
   return no_error;
+}
+
+void text_source::mark_stop_byte() {
+  buffer_[filled_] = stop_byte;
+  flag_field_ends(buffer_, filled_ + 1, field_end_flags_);
+  find_flags_ahead();
 }
 
 void text_source::close() { ::close(descriptor_); }
@@ -79,7 +85,7 @@ bool text_source::refill() {
     filled_ = static_cast<int>(static_cast<const unsigned char*>(text_end) - buffer_);
     cut_ = true;
   }
-  buffer_[filled_] = stop_byte;
+  mark_stop_byte();
   return filled_ != 0;
 }
 

@@ -5,11 +5,14 @@
 // size the file had when it was opened, whichever comes first. Every byte is
 // one character; no encoding is recognised.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
 #include "app/error_context.hpp"
+#include "input/field_end_flags.hpp"
 
 namespace sigdots {
 
@@ -42,6 +45,14 @@ class text_source {
     return c;
   }
 
+  // Delivers the character that next_character delivered last once more,
+  // for a reader that read one too far. Such a character is never the LF
+  // of a CR LF pair, and it is always the byte before the position, in the
+  // buffer even when the fill before it emptied the buffer: the fill put
+  // it at its start. A push-back slot of its own would cost every field a
+  // test of it.
+  void give_back_character() { --position_; }
+
   // The bytes read ahead and not yet delivered, for a caller that takes a
   // run of them at once with `skip`. A CR in the run must be the first of a
   // CR LF pair, which the text layer delivers as the LF.
@@ -58,6 +69,34 @@ class text_source {
   static constexpr int read_ahead_bytes = 32;
   void skip(int count) { position_ += count; }
 
+  // How many of the bytes from unread() on come before the first that
+  // flag_field_ends flags, which the stop byte always is; 57 to 63 stand
+  // for any number from 57 on.
+  int bytes_before_field_end() {
+    if (flags_ahead_ == 0) find_flags_ahead();
+    // The top bit spares the count its test for no flag at all.
+    constexpr std::uint64_t top_bit = std::uint64_t{1} << 63;
+    return std::countr_zero(flags_ahead_ | top_bit);
+  }
+  // Takes `length` bytes and the flagged byte after them, which ends a field
+  // of the text in the buffer.
+  void skip_field(int length) {
+    position_ += length + 1;
+    // Shifting the flags ahead along is one step, where looking them up
+    // again at the new position would take several, and every field waits
+    // for the end of the one before.
+    flags_ahead_ >>= length + 1;
+  }
+  // After any other move than skip_field: the flags from the position on,
+  // the first in bit 0. Those beyond what one word holds read as none, and
+  // are looked up once the flags ahead have run out.
+  void find_flags_ahead() {
+    const auto position = static_cast<unsigned>(position_);
+    std::memcpy(&flags_ahead_, field_end_flags_ + position / characters_per_flag_byte,
+                sizeof flags_ahead_);
+    flags_ahead_ >>= position % characters_per_flag_byte;
+  }
+
   // True when no character is left. May fill the buffer, but consumes
   // nothing. Once true it stays true.
   bool exhausted() { return position_ == filled_ && !refill(); }
@@ -69,6 +108,9 @@ class text_source {
   // Reads the next piece of the text into the empty buffer; false at the end
   // of the text, which a failed read also is.
   bool refill();
+  // Ends the buffered text with the stop byte and flags it for
+  // bytes_before_field_end.
+  void mark_stop_byte();
 
   int descriptor_ = 0;
   // Bytes up to the size measured at open that have not been read yet: a
@@ -82,6 +124,13 @@ class text_source {
   // Reads take at most text_buffer_bytes; then the stop byte after the
   // text that was read, and the room for loads beyond it.
   unsigned char buffer_[text_buffer_bytes + 1 + read_ahead_bytes] = {};
+  // The flags of the buffered text and its stop byte, set with each fill,
+  // with room for a word loaded at the stop byte's flag; and the flags
+  // ahead of the position.
+  unsigned char
+      field_end_flags_[(text_buffer_bytes + flagged_block_bytes) / characters_per_flag_byte +
+                       sizeof(std::uint64_t)] = {};
+  std::uint64_t flags_ahead_ = 0;
 };
 
 }  // namespace sigdots

@@ -206,6 +206,30 @@ TEST_F(field_reader_against_rules, a_number_that_ends_the_text_ends_there) {
   }
 }
 
+// The character read one too far after a blank or a lone CR goes back to
+// the text: when it is the first byte of a fill or the last of one, it must
+// still begin the next field, in both the fields and the values.
+TEST_F(field_reader_against_rules, a_character_read_too_far_at_a_fill_edge_begins_the_next_field) {
+  for (const std::string_view ending : {" ", "\t ", "\r", " \r"}) {
+    for (const std::size_t before_edge : {std::size_t{0}, std::size_t{1}}) {
+      for (const std::string_view next : {"2,", "\"3\",", "&H1F,", "-4.5\n", "\r\n"}) {
+        std::string text;
+        while (text.size() < text_buffer_bytes) text += "1,";
+        text.resize(text_buffer_bytes - ending.size() - before_edge - 1);
+        text += "5";
+        text += ending;
+        text += std::string(before_edge, '6');
+        text += next;
+        SCOPED_TRACE(printable(std::string(ending) + "|" + std::string(next)) + " " +
+                     std::to_string(before_edge));
+        expect_same_fields(text);
+        expect_same_values(text);
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
 // The in-place conversion finds a number's digits sixteen characters at a
 // time: numbers whose digits, point, exponent or ending fall on either side
 // of the sixteenth character, with every ending it takes.
