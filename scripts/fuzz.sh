@@ -10,6 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
+# Inputs run to more than two of the reader's 8192-byte buffers, so that
+# fields and line ends fall across a refill too.
 build=build-fuzz
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -25,7 +27,7 @@ mkdir -p "$build/corpus" "$build/findings"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 "$build/tests/fuzz/sigdots_load_fuzzer" \
-  -max_total_time="$seconds" -max_len=4096 -timeout=5 -rss_limit_mb=2048 \
+  -max_total_time="$seconds" -max_len=20000 -timeout=5 -rss_limit_mb=2048 \
   -dict=tests/fuzz/sample_file.dict -artifact_prefix="$build/findings/" \
   -print_final_stats=1 "$build/corpus" "${seeds[@]}" 2>"$build/fuzz.log" || {
   status=$?
