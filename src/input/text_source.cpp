@@ -54,8 +54,8 @@ error_number text_source::open(std::string_view path) {
   descriptor_ = descriptor;
   unread_bytes_ = size_bytes;
   cut_ = false;
-  position_ = 0;
-  filled_ = 0;
+  position_ = kept_bytes;
+  filled_ = kept_bytes;
   mark_stop_byte();
   return no_error;
 }
@@ -72,21 +72,26 @@ bool text_source::refill() {
   if (cut_ || unread_bytes_ == 0) return false;
   const auto wanted =
       static_cast<std::size_t>(std::min<std::int64_t>(unread_bytes_, text_buffer_bytes));
-  const ssize_t got = read(descriptor_, buffer_, wanted);
+  unsigned char* const text = buffer_ + kept_bytes;
+  const ssize_t got = read(descriptor_, text, wanted);
   if (got <= 0) {
     cut_ = true;
     return false;
   }
   unread_bytes_ -= got;
-  position_ = 0;
-  filled_ = static_cast<int>(got);
-  const void* const text_end = std::memchr(buffer_, text_end_byte, static_cast<std::size_t>(got));
+  // The last byte of the text before stays in front of the new text: the
+  // character delivered last may be it, a CR whose LF was looked for in
+  // this fill, and a reader that read one too far gives it back there.
+  buffer_[0] = buffer_[filled_ - kept_bytes];
+  position_ = kept_bytes;
+  filled_ = kept_bytes + static_cast<int>(got);
+  const void* const text_end = std::memchr(text, text_end_byte, static_cast<std::size_t>(got));
   if (text_end != nullptr) {
     filled_ = static_cast<int>(static_cast<const unsigned char*>(text_end) - buffer_);
     cut_ = true;
   }
   mark_stop_byte();
-  return filled_ != 0;
+  return filled_ != kept_bytes;
 }
 
 }  // namespace sigdots

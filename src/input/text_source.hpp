@@ -48,9 +48,9 @@ class text_source {
   // Delivers the character that next_character delivered last once more,
   // for a reader that read one too far. Such a character is never the LF
   // of a CR LF pair, and it is always the byte before the position, in the
-  // buffer even when the fill before it emptied the buffer: the fill put
-  // it at its start. A push-back slot of its own would cost every field a
-  // test of it.
+  // buffer even when it came before the latest fill: each fill keeps the
+  // last byte of the text before in front of the new text. A push-back
+  // slot of its own would cost every field a test of it.
   void give_back_character() { --position_; }
 
   // The bytes read ahead and not yet delivered, for a caller that takes a
@@ -121,15 +121,17 @@ class text_source {
   bool cut_ = false;
   int position_ = 0;
   int filled_ = 0;
-  // Reads take at most text_buffer_bytes; then the stop byte after the
-  // text that was read, and the room for loads beyond it.
-  unsigned char buffer_[text_buffer_bytes + 1 + read_ahead_bytes] = {};
+  // The byte kept from the fill before; reads take at most
+  // text_buffer_bytes after it; then the stop byte after the text that was
+  // read, and the room for loads beyond it.
+  static constexpr int kept_bytes = 1;
+  unsigned char buffer_[kept_bytes + text_buffer_bytes + 1 + read_ahead_bytes] = {};
   // The flags of the buffered text and its stop byte, set with each fill,
   // with room for a word loaded at the stop byte's flag; and the flags
   // ahead of the position.
-  unsigned char
-      field_end_flags_[(text_buffer_bytes + flagged_block_bytes) / characters_per_flag_byte +
-                       sizeof(std::uint64_t)] = {};
+  unsigned char field_end_flags_[(kept_bytes + text_buffer_bytes + flagged_block_bytes) /
+                                     characters_per_flag_byte +
+                                 sizeof(std::uint64_t)] = {};
   std::uint64_t flags_ahead_ = 0;
 };
 

@@ -208,9 +208,11 @@ TEST_F(field_reader_against_rules, a_number_that_ends_the_text_ends_there) {
 
 // The character read one too far after a blank or a lone CR goes back to
 // the text: when it is the first byte of a fill or the last of one, it must
-// still begin the next field, in both the fields and the values.
+// still begin the next field, in both the fields and the values. A lone CR
+// that is the last byte of a fill is itself read too far when the field
+// before it ended on a CR, and the fill after it starts with no LF.
 TEST_F(field_reader_against_rules, a_character_read_too_far_at_a_fill_edge_begins_the_next_field) {
-  for (const std::string_view ending : {" ", "\t ", "\r", " \r"}) {
+  for (const std::string_view ending : {" ", "\t ", "\r", " \r", "\r\r"}) {
     for (const std::size_t before_edge : {std::size_t{0}, std::size_t{1}}) {
       for (const std::string_view next : {"2,", "\"3\",", "&H1F,", "-4.5\n", "\r\n"}) {
         std::string text;
