@@ -72,6 +72,11 @@ bool text_source::refill() {
   if (cut_ || unread_bytes_ == 0) return false;
   const auto wanted =
       static_cast<std::size_t>(std::min<std::int64_t>(unread_bytes_, text_buffer_bytes));
+  // The last byte of the text before stays in front of the new text, taken
+  // before the read covers it: the character delivered last may be it, a CR
+  // whose LF was looked for in this fill, and a reader that read one too
+  // far gives it back there.
+  buffer_[0] = buffer_[filled_ - kept_bytes];
   unsigned char* const text = buffer_ + kept_bytes;
   const ssize_t got = read(descriptor_, text, wanted);
   if (got <= 0) {
@@ -79,10 +84,6 @@ bool text_source::refill() {
     return false;
   }
   unread_bytes_ -= got;
-  // The last byte of the text before stays in front of the new text: the
-  // character delivered last may be it, a CR whose LF was looked for in
-  // this fill, and a reader that read one too far gives it back there.
-  buffer_[0] = buffer_[filled_ - kept_bytes];
   position_ = kept_bytes;
   filled_ = kept_bytes + static_cast<int>(got);
   const void* const text_end = std::memchr(text, text_end_byte, static_cast<std::size_t>(got));

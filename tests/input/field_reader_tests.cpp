@@ -210,7 +210,8 @@ TEST_F(field_reader_against_rules, a_number_that_ends_the_text_ends_there) {
 // the text: when it is the first byte of a fill or the last of one, it must
 // still begin the next field, in both the fields and the values. A lone CR
 // that is the last byte of a fill is itself read too far when the field
-// before it ended on a CR, and the fill after it starts with no LF.
+// before it ended on a CR, and the fill after it starts with no LF; the
+// fill after that one covers the whole buffer.
 TEST_F(field_reader_against_rules, a_character_read_too_far_at_a_fill_edge_begins_the_next_field) {
   for (const std::string_view ending : {" ", "\t ", "\r", " \r", "\r\r"}) {
     for (const std::size_t before_edge : {std::size_t{0}, std::size_t{1}}) {
@@ -222,6 +223,8 @@ TEST_F(field_reader_against_rules, a_character_read_too_far_at_a_fill_edge_begin
         text += ending;
         text += std::string(before_edge, '6');
         text += next;
+        // A whole fill more, which overwrites all of the buffer.
+        while (text.size() < 3 * text_buffer_bytes) text += "7,";
         SCOPED_TRACE(printable(std::string(ending) + "|" + std::string(next)) + " " +
                      std::to_string(before_edge));
         expect_same_fields(text);
