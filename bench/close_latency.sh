@@ -17,12 +17,7 @@ runs=${3:-9}
 limit_ms=100
 settle_ms=1000
 
-for file in "$program" "$timer"; do
-  if [ ! -x "$file" ]; then
-    echo "close_latency.sh: $file is missing; build it first" >&2
-    exit 2
-  fi
-done
+require_built "$program" "$timer"
 scripts/install-deps.sh run xvfb openbox mawk
 
 # shellcheck source=scripts/x-desktop.sh

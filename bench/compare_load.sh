@@ -33,10 +33,7 @@ large_bytes=100000000
 huge_bytes=1000000000
 huge_form=digits6
 
-if [ ! -x "$program" ]; then
-  echo "compare_load.sh: $program is missing; build it first" >&2
-  exit 2
-fi
+require_built "$program"
 scripts/install-deps.sh run mawk time util-linux
 
 work=$(bench_work_directory)

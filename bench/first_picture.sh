@@ -31,12 +31,7 @@ typical_lines=10001
 limit_share=0.5
 settle_ms=1000
 
-for file in "$program" "$timer" "$bare_window"; do
-  if [ ! -x "$file" ]; then
-    echo "first_picture.sh: $file is missing; build it first" >&2
-    exit 2
-  fi
-done
+require_built "$program" "$timer" "$bare_window"
 scripts/install-deps.sh run gnuplot-nox xvfb openbox mawk
 
 # shellcheck source=scripts/x-desktop.sh

@@ -12,16 +12,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+. bench/sample_files.sh
 
 program=$(realpath -m "${1:-build/sigdots}")
 idle_seconds=${2:-10}
 limit_percent=${3:-0.2}
 sample_lines=10001
 
-if [ ! -x "$program" ]; then
-  echo "idle_cpu.sh: $program is missing; build it first" >&2
-  exit 2
-fi
+require_built "$program"
 for tool in Xvfb openbox xwd; do
   if ! command -v "$tool" >/dev/null; then
     echo "idle_cpu.sh: $tool is missing (Debian packages xvfb, openbox, x11-apps)" >&2

@@ -66,6 +66,18 @@ write_sample_bytes() {
 # when unset), removed by the caller. Where it lies changes the figures:
 # wc -l reads a file cached for a disk file system much faster than one in
 # tmpfs (/dev/shm), while sigdots reads both alike.
+# require_built FILE...: ends the calling script when a program that it
+# times has not been built.
+require_built() {
+  local file
+  for file in "$@"; do
+    if [ ! -x "$file" ]; then
+      echo "$(basename "$0"): $file is missing; build it first" >&2
+      exit 2
+    fi
+  done
+}
+
 bench_work_directory() {
   mktemp -d "${TMPDIR:-/tmp}/sigdots-bench-XXXXXX"
 }

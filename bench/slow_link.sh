@@ -26,12 +26,7 @@ bare=$(dirname "$timer")/bare_sdl_window
 runs=${3:-3}
 delay_ms=${4:-20}
 typical_lines=10001
-for needed in "$program" "$timer" "$bare"; do
-  if [ ! -x "$needed" ]; then
-    echo "slow_link.sh: $needed is missing; build it first" >&2
-    exit 2
-  fi
-done
+require_built "$program" "$timer" "$bare"
 scripts/install-deps.sh run mawk xvfb openbox x11-apps xtrace python3
 
 start_x_desktop "$(bench_work_directory)"
