@@ -37,12 +37,6 @@ constexpr std::uint64_t bytes_below(std::uint64_t word, unsigned char n) {
   return (word - ones * n) & ~word & high_bits;
 }
 
-// Bytes above `n`, for n below 128.
-constexpr std::uint64_t bytes_above(std::uint64_t word, unsigned char n) {
-  using namespace byte_word_detail;
-  return ((word + ones * (127 - n)) | word) & high_bits;
-}
-
 constexpr std::uint64_t bytes_equal(std::uint64_t word, unsigned char c) {
   return bytes_below(word ^ repeated(c), 1);
 }
