@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/error_context.hpp"
+#include "process/error_context.hpp"
 
 namespace sigdots {
 
