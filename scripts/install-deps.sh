@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and running (`run`) or building
-# and testing (`test`, the default) need, and any further packages named
+# Installs the Debian packages that building and running (`run`), building
+# and testing (`test`, the default) or cross-building for Windows and testing
+# under wine (`windows`, part of `test`) need, and any further packages named
 # after that, skipping those that are already there. Uses sudo when not run
 # as root.
 #
-#   scripts/install-deps.sh [run|test] [PACKAGE...]
+#   scripts/install-deps.sh [run|test|windows] [PACKAGE...]
 set -euo pipefail
 
 mode=${1:-test}
 [ $# -gt 0 ] && shift
-packages=(g++ cmake make pkg-config libsdl2-dev "$@")
-[ "$mode" = run ] || packages+=(
+windows_packages=(cmake make g++-mingw-w64-x86-64-posix wine64 dpkg-dev googletest)
+if [ "$mode" = windows ]; then
+  packages=("${windows_packages[@]}" "$@")
+else
+  packages=(g++ cmake make pkg-config libsdl2-dev "$@")
+fi
+[ "$mode" = test ] && packages+=(
+  "${windows_packages[@]}"
   libgtest-dev libbenchmark-dev
   xvfb openbox libx11-dev libxtst-dev libxdamage-dev
   clang-format clang-tidy cppcheck

@@ -4,33 +4,54 @@
 // not pause 10 ms at a time but sleeps until something happens: each
 // wake-up costs this machine tens of microseconds of processor time, which
 // a hundred times a second is most of what an idle window takes. The
-// drawing side and the close wake it through an eventfd, written at most
-// once per idle time so that drawing costs no system call per operation.
+// drawing side and the close wake it at most once per idle time, so that
+// drawing costs no system call per operation: through an eventfd beside the
+// display's connection on POSIX (posix/presentation_wake.cpp), through an
+// event pushed into SDL's own queue on Windows (windows/...).
+
+#include <chrono>
+#include <cstdint>
 
 namespace sigdots {
 
 class presentation_wake {
  public:
-  // The eventfd; false when none could be had.
+  using duration = std::chrono::steady_clock::duration;
+
+  // False when the wake could not be had.
   bool open();
   void close();
 
-  // Watched by the presentation thread while it idles.
-  int descriptor() const { return descriptor_; }
+  // Whether the display's input can be watched for the connection given
+  // (-1 for none); where it cannot, every pass handles SDL's events and
+  // none idles.
+  bool watches_display(int display_connection) const;
+
+  // The presentation thread's waits, without the lock. Each tells whether
+  // the display has sent something meanwhile (or the watch failed: the
+  // event handling finds out). The watch waits at most `limit` for the
+  // display; the idle for the display or a wake, which it takes.
+  bool watch_display(int display_connection, duration limit);
+  bool idle(int display_connection, duration limit);
 
   // These two run under the screen lock. The presentation thread says after
   // each pass whether it goes idle; the drawing side wakes it if so, and only
-  // the first change after it went idle writes to the descriptor.
+  // the first change after it went idle gives a wake.
   void set_idle(bool idle) { idle_ = idle; }
-  void wake_if_idle();
+  void wake_if_idle() {
+    if (!idle_) return;
+    idle_ = false;
+    wake();
+  }
 
   // For the close, which ends the thread without the lock.
   void wake();
 
-  // The presentation thread, once woken through the descriptor.
-  void take_wake();
+  // Takes the wakes given since the last take; gives how many there were.
+  std::uint64_t take_wakes();
 
  private:
+  // The eventfd on POSIX.
   int descriptor_ = -1;
   bool idle_ = false;
 };

@@ -7,9 +7,6 @@
 #include "display/sdl_window.hpp"
 
 #include <SDL.h>
-#include <poll.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +17,7 @@
 #include <string_view>
 #include <thread>
 
+#include "display/desktop_video.hpp"
 #include "display/key_press_rules.hpp"
 #include "display/wayland_window.hpp"
 #include "display/x11_connection_loss.hpp"
@@ -44,16 +42,6 @@ constexpr int colour_mask = palette_size - 1;
 
 static_assert(sizeof(plot_screen::pixels) == screen_width * screen_height,
               "the surface reads the screen buffer as one block of rows");
-
-// The end sequence joins this thread, so an interrupt or a termination
-// request must be taken by the main thread, never by this one.
-void keep_interrupts_off_this_thread() {
-  sigset_t interrupts;
-  sigemptyset(&interrupts);
-  sigaddset(&interrupts, SIGINT);
-  sigaddset(&interrupts, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &interrupts, nullptr);
-}
 
 // The failure report is the only text the program writes.
 void discard_message(void*, int, SDL_LogPriority, const char*) {}
@@ -82,12 +70,11 @@ bool start_video_driver(const char* driver) {
 
 // Only a real display will do. Left to itself, SDL falls back to its
 // offscreen driver and "opens" a window that nobody sees; those drivers are
-// used only when SDL_VIDEODRIVER asks for them by name. X11 comes first, as
-// in SDL's own order, and Wayland only where a compositor is named.
+// used only when SDL_VIDEODRIVER asks for them by name; otherwise the
+// desktop's own drivers are tried in their order.
 bool start_video() {
   if (const char* chosen = std::getenv(SDL_HINT_VIDEODRIVER)) return start_video_driver(chosen);
-  if (start_video_driver(x11_video_driver)) return true;
-  return std::getenv("WAYLAND_DISPLAY") != nullptr && start_video_driver(wayland_video_driver);
+  return start_desktop_video(start_video_driver);
 }
 
 // Desktop full screen: the display keeps its mode and the picture sits
@@ -120,10 +107,10 @@ class sdl_display {
   bool present(plot_screen& screen);
 
   // The pause after a busy pass, during which the lock is free.
-  void pause();
+  void pause(presentation_wake& wake);
 
   // The wait after a pass with nothing to do, also without the lock: until
-  // the display sends something, `wake` is written or SDL's timed work
+  // the display sends something, `wake` is given or SDL's timed work
   // falls due.
   void idle(presentation_wake& wake);
 
@@ -147,9 +134,11 @@ class sdl_display {
   SDL_Surface* window_surface_ = nullptr;
   SDL_Cursor* arrow_ = nullptr;
   // The descriptor of the connection to the X server or the Wayland
-  // compositor behind the window; -1 under another window system, where
-  // every pass pumps SDL's events and no pass idles.
+  // compositor behind the window; -1 under another window system.
   int display_connection_ = -1;
+  // Whether the wake can watch the display's input: where it cannot, every
+  // pass pumps SDL's events and no pass idles.
+  bool display_watched_ = false;
   // The display sent something during the last pause or idle time.
   bool display_input_arrived_ = false;
   // The last pass called SDL beyond its checks. Whatever SDL read from the
@@ -181,6 +170,7 @@ bool sdl_display::set_up(plot_screen& screen, const std::string& title, bool ful
   if (window_ == nullptr || picture_ == nullptr) return false;
   display_connection_ = prepare_x11_window(window_);
   if (display_connection_ < 0) display_connection_ = wayland_connection_of(window_);
+  display_watched_ = screen.wake.watches_display(display_connection_);
   // SDL starts a palette white; until the open sets the real one every
   // index shows black, like the cleared picture.
   apply_palette(palette{});
@@ -226,7 +216,7 @@ bool sdl_display::present(plot_screen& screen) {
   sdl_called_in_last_pass_ = shown || handled;
   // Anything else that the next pass could find, the drawing side, the
   // display or the clock brings, and each of them ends the idle time.
-  const bool busy = display_connection_ < 0 || sdl_called_in_last_pass_;
+  const bool busy = !display_watched_ || sdl_called_in_last_pass_;
   screen.wake.set_idle(!busy);
   return busy;
 }
@@ -234,26 +224,16 @@ bool sdl_display::present(plot_screen& screen) {
 // The pause also watches the display's connection, so that the next pass
 // knows without asking whether the display has sent anything. It lasts its full time all the
 // same: input does not hurry the next pass.
-void sdl_display::pause() {
+void sdl_display::pause(presentation_wake& wake) {
   const pass_clock::time_point resume = pass_clock::now() + pass_pause;
-  if (display_connection_ >= 0) {
-    pollfd connection{display_connection_, POLLIN, 0};
-    const timespec watch_time{0, std::chrono::nanoseconds(pass_pause).count()};
-    // An error counts as input: the pump finds out.
-    display_input_arrived_ = ppoll(&connection, 1, &watch_time, nullptr) != 0;
-  }
+  if (display_watched_)
+    display_input_arrived_ = wake.watch_display(display_connection_, pass_pause);
   std::this_thread::sleep_until(resume);
 }
 
 void sdl_display::idle(presentation_wake& wake) {
-  std::array<pollfd, 2> watched{{{display_connection_, POLLIN, 0}, {wake.descriptor(), POLLIN, 0}}};
   const auto pump_wait = std::max(next_pump_ - pass_clock::now(), pass_clock::duration::zero());
-  const auto pump_seconds = std::chrono::floor<std::chrono::seconds>(pump_wait);
-  const timespec wait_time{pump_seconds.count(),
-                           std::chrono::nanoseconds(pump_wait - pump_seconds).count()};
-  const int result = ppoll(watched.data(), watched.size(), &wait_time, nullptr);
-  display_input_arrived_ = result < 0 || watched[0].revents != 0;
-  if (watched[1].revents != 0) wake.take_wake();
+  display_input_arrived_ = wake.idle(display_connection_, pump_wait);
 }
 
 // With 4 bits per pixel only an index's low four bits pick its colour, so
@@ -387,7 +367,7 @@ void sdl_display::handle_window_event(plot_screen& screen, Uint8 event) {
 // the last pass or this one (it queues events of its own, and reads the
 // connection while it waits for replies).
 bool sdl_display::pump_due() const {
-  return display_connection_ < 0 || display_input_arrived_ || sdl_called_in_last_pass_ ||
+  return !display_watched_ || display_input_arrived_ || sdl_called_in_last_pass_ ||
          pass_clock::now() >= next_pump_;
 }
 
@@ -453,7 +433,7 @@ void run_presentation(plot_screen& screen, const std::string& title, bool full_s
   display.finish_opening();
   while (screen.running) {
     if (busy) {
-      display.pause();
+      display.pause(screen.wake);
     } else {
       display.idle(screen.wake);
     }

@@ -1,25 +1,20 @@
 #include "input/text_source.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
+#include "input/file_access.hpp"
+
 namespace sigdots {
 namespace {
-
-// Sizes beyond 2 GiB must measure correctly.
-static_assert(sizeof(off_t) == 8, "the file size needs 64-bit offsets");
 
 // Byte 26 ends the text where it first occurs: neither it nor anything
 // after it is ever delivered.
 constexpr unsigned char text_end_byte = 26;
 
-// open(2) takes a terminated path; a name too long for the platform or with
-// a zero byte in it names no file.
+// The file is opened by a terminated path; a name too long for the platform
+// or with a zero byte in it names no file.
 constexpr std::size_t path_capacity = PATH_MAX;
 
 }  // namespace
@@ -31,25 +26,11 @@ error_number text_source::open(std::string_view path) {
   char terminated_path[path_capacity] = {};
   path.copy(terminated_path, path.size());
 
-  // O_NONBLOCK: opening a FIFO must not wait for a writer; the pipe is then
-  // refused because its size cannot be measured.
-  const int descriptor = ::open(terminated_path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (descriptor < 0) return file_not_found;
-
-  struct stat status {};
-  if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
-    ::close(descriptor);
-    return file_not_found;
-  }
-  const off_t size_bytes = lseek(descriptor, 0, SEEK_END);
-  if (size_bytes < 0) {
-    ::close(descriptor);
-    return illegal_function_call;
-  }
-  if (lseek(descriptor, 0, SEEK_SET) != 0) {
-    ::close(descriptor);
-    return file_not_found;
-  }
+  int descriptor = -1;
+  std::int64_t size_bytes = 0;
+  const error_number opened =
+      file_access::open_for_reading(terminated_path, descriptor, size_bytes);
+  if (opened != no_error) return opened;
 
   descriptor_ = descriptor;
   unread_bytes_ = size_bytes;
@@ -66,7 +47,7 @@ void text_source::mark_stop_byte() {
   find_flags_ahead();
 }
 
-void text_source::close() { ::close(descriptor_); }
+void text_source::close() { file_access::close(descriptor_); }
 
 bool text_source::refill() {
   if (cut_ || unread_bytes_ == 0) return false;
@@ -78,7 +59,7 @@ bool text_source::refill() {
   // far gives it back there.
   buffer_[0] = buffer_[filled_ - kept_bytes];
   unsigned char* const text = buffer_ + kept_bytes;
-  const ssize_t got = read(descriptor_, text, wanted);
+  const std::int64_t got = file_access::read_bytes(descriptor_, text, wanted);
   if (got <= 0) {
     cut_ = true;
     return false;

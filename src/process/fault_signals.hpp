@@ -1,8 +1,9 @@
 #pragma once
 
-#include <signal.h>
-
+#include <array>
 #include <atomic>
+#include <csignal>
+#include <cstddef>
 
 #include "process/error_context.hpp"
 
@@ -24,10 +25,34 @@ class alternate_signal_stack {
   alternate_signal_stack& operator=(const alternate_signal_stack&) = delete;
 
  private:
-  stack_t previous_{};
+  // The earlier stack, as the platform describes it: where it lies and
+  // its size (on Windows, the size kept for the handler; no base).
+  void* previous_base_ = nullptr;
+  std::size_t previous_size_bytes_ = 0;
+  int previous_flags_ = 0;
 };
 
+// The end sequence joins the presentation thread, so an interrupt or a
+// termination request must be taken by the main thread: every other thread
+// calls this at its start.
+void keep_interrupts_off_this_thread();
+
 namespace fault_signals_detail {
+struct fault_signal {
+  int signal_number;
+  error_number error;
+};
+
+// The signals that are caught, each with the error number of its report.
+inline constexpr std::array<fault_signal, 6> fault_signal_table = {{
+    {SIGINT, 9},
+    {SIGILL, 10},
+    {SIGFPE, 11},
+    {SIGSEGV, 12},
+    {SIGTERM, 13},
+    {SIGABRT, 14},
+}};
+
 // The error number of the first interrupt or termination request, 0 before.
 // Written by the handler, read by the main thread: it must be lock-free.
 inline std::atomic<error_number> requested_end{no_error};
@@ -36,6 +61,17 @@ static_assert(std::atomic<error_number>::is_always_lock_free);
 // Ends the program with the report of the request, unless the end sequence
 // has already begun.
 void end_at_request(error_number n);
+
+// The handlers' two kinds of work, shared by the platforms' ways of
+// catching the signals. Async-signal-safe both.
+// Notes an interrupt or a termination request for the next safe point; only
+// the first one counts.
+void record_end_request(int signal_number);
+// Writes the report of a fault that cannot go back to the code it stopped,
+// at once, and ends the process with its error number.
+[[noreturn]] void end_on_fault(int signal_number);
+// True for the signals that wait for a safe point: SIGINT and SIGTERM.
+bool waits_for_safe_point(int signal_number);
 }  // namespace fault_signals_detail
 
 // A safe point of the main thread: if an interrupt or termination request

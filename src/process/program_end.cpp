@@ -1,6 +1,5 @@
 #include "process/program_end.hpp"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,16 +17,6 @@ namespace {
 failure_report pending_report;
 bool report_pending = false;
 bool end_begun = false;
-
-// A reader of standard error that has gone away must not turn the exit code
-// into a broken-pipe signal: held off, the signal leaves the write to fail
-// with an error instead, and the process ends before it could be taken.
-void hold_off_broken_pipe_signal() {
-  sigset_t broken_pipe;
-  sigemptyset(&broken_pipe);
-  sigaddset(&broken_pipe, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &broken_pipe, nullptr);
-}
 
 // Straight to the descriptor, so the report is out whole however standard
 // error is buffered or connected.

@@ -1,9 +1,8 @@
 #include "process/standard_error.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
+
+#include "process/standard_error_descriptors.hpp"
 
 namespace sigdots {
 namespace {
@@ -25,29 +24,29 @@ int report_descriptor() { return current_report_descriptor.load(); }
 
 standard_error_muted::standard_error_muted() {
   if (saved_standard_error < 0) {
-    saved_standard_error = fcntl(standard_error_fd, F_DUPFD_CLOEXEC, standard_error_fd + 1);
+    saved_standard_error = descriptors::copy_kept_from_children(standard_error_fd);
   }
-  const int null_device = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const int null_device = descriptors::open_null_device();
   if (null_device < 0) return;
   if (null_device == standard_error_fd) {
-    // Standard error was closed: /dev/null now holds its place, and a report
-    // has nowhere to go either way.
+    // Standard error was closed: the null device now holds its place, and a
+    // report has nowhere to go either way.
     muted_ = true;
     return;
   }
   if (saved_standard_error >= 0) current_report_descriptor = saved_standard_error;
-  muted_ = dup2(null_device, standard_error_fd) == standard_error_fd;
-  close(null_device);
+  muted_ = descriptors::replace(standard_error_fd, null_device);
+  descriptors::close(null_device);
   if (!muted_) current_report_descriptor = standard_error_fd;
 }
 
 standard_error_muted::~standard_error_muted() {
   if (!muted_) return;
   if (saved_standard_error < 0) {
-    close(standard_error_fd);
+    descriptors::close(standard_error_fd);
     return;
   }
-  dup2(saved_standard_error, standard_error_fd);
+  descriptors::replace(standard_error_fd, saved_standard_error);
   current_report_descriptor = standard_error_fd;
 }
 

@@ -7,6 +7,15 @@
 
 namespace sigdots {
 
+// Start-up: the report's bytes reach standard error unchanged, its LF line
+// breaks included, where a stream could turn each into CR LF.
+void keep_standard_error_binary();
+
+// Before the report is written: a reader of standard error that has gone
+// away must not turn the exit code into a broken-pipe signal; the write
+// then fails with an error instead.
+void hold_off_broken_pipe_signal();
+
 // The descriptor that a failure report is written to: standard error, or
 // while it is muted, the copy of it saved for that time. Async-signal-safe.
 int report_descriptor();

@@ -1,32 +1,36 @@
 #include "process/start_up.hpp"
 
-#include <fenv.h>
-#include <fpu_control.h>
+#include <xmmintrin.h>
 
-#include <cfenv>
+#include <cstdint>
 
 #include "process/end_steps.hpp"
 #include "process/error_context.hpp"
 #include "process/fault_signals.hpp"
 #include "process/program_end.hpp"
+#include "process/standard_error.hpp"
 
 namespace sigdots {
 namespace {
 
-// The x87 unit evaluates the long double intermediates: 64-bit significand,
-// nearest with ties to even, every exception masked (a division by zero
-// gives an infinity, 0/0 a NaN, nothing traps).
-constexpr fpu_control_t x87_control_word = _FPU_EXTENDED | _FPU_RC_NEAREST | _FPU_MASK_IM |
-                                           _FPU_MASK_DM | _FPU_MASK_ZM | _FPU_MASK_OM |
-                                           _FPU_MASK_UM | _FPU_MASK_PM;
+// Both units' control registers are set in full, the same way on every
+// platform of the program (the C libraries' own calls differ, and none sets
+// the x87 precision): nearest with ties to even, every exception masked (a
+// division by zero gives an infinity, 0/0 a NaN, nothing traps).
+//
+// The x87 unit evaluates the long double intermediates: precision control
+// 11 (64-bit significand, bits 8 and 9), rounding control 00 (bits 10 and
+// 11), the six exception masks (bits 0 to 5).
+constexpr std::uint16_t x87_control_word = 0x037f;
+// The SSE unit runs float and double arithmetic: the six exception masks
+// (bits 7 to 12), rounding control 00 (bits 13 and 14), no flush to zero
+// (bit 15) nor denormals as zero (bit 6), no exception flag raised.
+constexpr unsigned int sse_control_status = 0x1f80;
 
 void set_floating_point_environment() {
-  // The rounding mode and the masks for the SSE unit, where float and double
-  // arithmetic runs; then the x87 control word in full.
-  std::fesetround(FE_TONEAREST);
-  fedisableexcept(FE_ALL_EXCEPT);
-  fpu_control_t control_word = x87_control_word;
-  _FPU_SETCW(control_word);
+  _mm_setcsr(sse_control_status);
+  const std::uint16_t control_word = x87_control_word;
+  asm volatile("fldcw %0" : : "m"(control_word));
 }
 
 }  // namespace
@@ -35,6 +39,7 @@ void start_up() {
   reset_error_context();
   reset_pending_report();
   set_floating_point_environment();
+  keep_standard_error_binary();
   // First of all, so that it runs last: after the plot window's teardown
   // and the closing of the files.
   register_end_step(write_pending_report);

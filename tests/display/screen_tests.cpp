@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -116,13 +115,6 @@ TEST(screen_state, take_key_arrived_reads_and_clears_the_flag) {
   EXPECT_FALSE(screen->take_key_arrived());
 }
 
-// The wake-ups written to the descriptor since the last look, taken.
-std::uint64_t take_wakes_written(const plot_screen& screen) {
-  std::uint64_t count = 0;
-  if (read(screen.wake.descriptor(), &count, sizeof count) != sizeof count) return 0;
-  return count;
-}
-
 TEST(screen_state, a_change_wakes_an_idle_presentation_thread_once_and_a_busy_one_never) {
   struct change_case {
     const char* name;
@@ -138,13 +130,13 @@ TEST(screen_state, a_change_wakes_an_idle_presentation_thread_once_and_a_busy_on
     auto screen = fresh_screen();
     ASSERT_TRUE(screen->wake.open());
     c.change(*screen);
-    EXPECT_EQ(take_wakes_written(*screen), 0u) << "busy";
+    EXPECT_EQ(screen->wake.take_wakes(), 0u) << "busy";
     screen->wake.set_idle(true);
     c.change(*screen);
     c.change(*screen);
-    EXPECT_EQ(take_wakes_written(*screen), 1u) << "idle";
+    EXPECT_EQ(screen->wake.take_wakes(), 1u) << "idle";
     c.change(*screen);
-    EXPECT_EQ(take_wakes_written(*screen), 0u) << "woken";
+    EXPECT_EQ(screen->wake.take_wakes(), 0u) << "woken";
     screen->wake.close();
   }
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "display/executable_path.hpp"
 #include "display/window_title.hpp"
 
 namespace sigdots {
@@ -27,6 +28,16 @@ INSTANTIATE_TEST_SUITE_P(
                     // A full stop in a directory name is not the file's.
                     title_case{"/x.y/prog", "prog"}, title_case{"sigdots", "sigdots"},
                     title_case{"/build/sigdots.", "sigdots"}, title_case{"", ""}));
+
+// On Windows a backslash ends a directory's name too; elsewhere it is a
+// character of the name like any other.
+TEST(window_title, takes_a_backslash_as_the_platform_does) {
+  const bool backslash_separates = executable_path_separators().find('\\') != std::string::npos;
+  EXPECT_EQ(window_title("C:\\Program Files\\sigdots\\sigdots.exe"),
+            backslash_separates ? "sigdots" : "C:\\Program Files\\sigdots\\sigdots");
+  EXPECT_EQ(window_title("C:/games\\sigdots.exe"),
+            backslash_separates ? "sigdots" : "games\\sigdots");
+}
 
 // The running test executable has no full stop in its name.
 TEST(own_window_title, is_the_running_executables_file_name) {

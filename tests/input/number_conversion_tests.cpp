@@ -9,6 +9,7 @@
 
 #include "float_bits.hpp"
 #include "input/number_conversion.hpp"
+#include "reference_value.hpp"
 
 namespace sigdots {
 namespace {
@@ -143,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         conversion_case{"1.5e00000000000000000002", true, 150.0f}));
 
 // The floating conversion must agree with the C library's strtod in the C
-// locale on every prefix: white space, signs, points, exponents, words and
+// locale (reference_value.hpp) on every prefix: white space, signs, points, exponents, words and
 // base-16 forms in random mixtures.
 TEST(number_conversion_of_floating_fields, matches_strtod_on_random_texts) {
   constexpr std::string_view alphabet =
@@ -159,7 +160,7 @@ TEST(number_conversion_of_floating_fields, matches_strtod_on_random_texts) {
     if (round % 8 == 1) text = "1." + text.substr(0, 40) + "e" + std::to_string(exponent(random));
     if (round % 8 == 2) text = "0x" + text;
     text.resize(std::min<std::size_t>(text.size(), field_limit));
-    const float expected = static_cast<float>(std::strtod(text.c_str(), nullptr));
+    const float expected = reference_conversion::floating(text);
     const float value = field_value(field_of(text, true));
     ASSERT_TRUE(same_value(value, expected))
         << '"' << text << "\" got " << describe(value) << ", expected " << describe(expected);
@@ -184,7 +185,7 @@ TEST(number_conversion_of_floating_fields, matches_strtod_on_random_decimals) {
       text += static_cast<char>(digit(random));
     }
     if (coin(random) != 0) text += "e" + std::to_string(exponent(random));
-    const float expected = static_cast<float>(std::strtod(text.c_str(), nullptr));
+    const float expected = reference_conversion::floating(text);
     const float value = field_value(field_of(text, true));
     ASSERT_TRUE(same_value(value, expected))
         << '"' << text << "\" got " << describe(value) << ", expected " << describe(expected);

@@ -4,6 +4,9 @@
 // apart from the program's conversion: digit by digit for the integer forms,
 // the C library's strtod (correctly rounded, in the C locale) for floating
 // numbers, and the language's own conversions to single precision.
+// Where strtod converts nothing, the C standard has it give zero, and the
+// rules say +0; Windows' C library (and wine's) gives -0 after a minus, so
+// that case does not go by strtod's value.
 
 #include <cstddef>
 #include <cstdint>
@@ -63,13 +66,21 @@ float integer(const std::string& text) {
   return static_cast<float>(static_cast<signed_integer>(value));
 }
 
+// A text without a number, "-" or "-e5" say, is +0.
+inline float floating(const std::string& text) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end == text.c_str()) return 0.0f;
+  return static_cast<float>(value);
+}
+
 }  // namespace reference_conversion
 
 inline float reference_value(const reference_fields::field& field) {
   const std::string& text = field.text;
   const bool floating = field.floating_mark || (text.size() > 18 && text[0] != '&');
   // strtod stops at a zero byte in the field, where no number goes on.
-  if (floating) return static_cast<float>(std::strtod(text.c_str(), nullptr));
+  if (floating) return reference_conversion::floating(text);
   if (text.size() <= 9) return reference_conversion::integer<std::int32_t>(text);
   return reference_conversion::integer<std::int64_t>(text);
 }

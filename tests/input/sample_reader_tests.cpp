@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include "process/end_steps.hpp"
 #include "process/error_context.hpp"
 #include "scratch_directory.hpp"
+#include "test_platform.hpp"
 
 namespace sigdots {
 namespace {
@@ -253,7 +252,8 @@ TEST_F(sample_reader, text_is_cut_at_the_size_measured_at_open) {
 }
 
 TEST_F(sample_reader, device_without_size_ends_at_once) {
-  std::filesystem::create_symlink("/dev/zero", sample_name);
+  if (test_support::on_windows) GTEST_SKIP() << "Windows has no device files to open by name";
+  ASSERT_TRUE(test_support::link_to_endless_device(sample_name));
   ASSERT_EQ(open_for_reading(sample_name, sample_file), no_error);
   EXPECT_EQ(end_of_file(sample_file), truth_true);
 }
@@ -371,7 +371,8 @@ TEST_F(sample_reader, what_cannot_be_read_as_a_file_is_not_found) {
 
 // Opening a FIFO must not wait for a writer, and a pipe has no size.
 TEST_F(sample_reader, fifo_is_refused_without_blocking) {
-  ASSERT_EQ(mkfifo(sample_name, 0600), 0);
+  if (test_support::on_windows) GTEST_SKIP() << "Windows has no FIFOs in its file system";
+  ASSERT_TRUE(test_support::make_fifo(sample_name));
   EXPECT_EQ(open_for_reading(sample_name, sample_file), illegal_function_call);
   EXPECT_EQ(current_error_number(), illegal_function_call);
   EXPECT_EQ(close_file(sample_file), illegal_function_call);

@@ -4,23 +4,23 @@
 // relative to it; it is left and removed again at the end of the test.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "test_platform.hpp"
 
 namespace sigdots {
 
 class scratch_directory {
  public:
   scratch_directory() {
-    std::string pattern = testing::TempDir() + "sigdots-reader-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
+    directory_ = test_support::make_fresh_directory(testing::TempDir(), "sigdots-reader-");
+    if (directory_.empty()) {
       ADD_FAILURE() << "no temporary directory";
       return;
     }
-    directory_ = pattern;
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(directory_);
   }

@@ -1,17 +1,15 @@
 #include "temporary_directory.hpp"
 
-#include <stdlib.h>
-
-#include <string>
 #include <system_error>
+
+#include "test_platform.hpp"
 
 namespace sigdots::test_support {
 
 temporary_directory::temporary_directory() {
   std::error_code error;
-  std::string pattern =
-      (std::filesystem::temp_directory_path(error) / "sigdots-test-XXXXXX").string();
-  if (!error && ::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  const std::filesystem::path parent = std::filesystem::temp_directory_path(error);
+  if (!error) path_ = make_fresh_directory(parent, "sigdots-test-");
 }
 
 temporary_directory::~temporary_directory() {

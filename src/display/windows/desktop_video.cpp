@@ -1,0 +1,27 @@
+// Windows has one window system, SDL's "windows" driver, and none of the
+// X11 and Wayland parts: what they give the SDL window stands in here, as
+// from a display without either.
+
+#include "display/desktop_video.hpp"
+
+#include "display/wayland_window.hpp"
+#include "display/x11_connection_loss.hpp"
+#include "display/x11_window.hpp"
+
+namespace sigdots {
+
+bool start_desktop_video(video_driver_start start) { return start("windows"); }
+
+void choose_framebuffer_for(const char*) {}
+int prepare_x11_window(SDL_Window*) { return -1; }
+
+bool wayland_compositor_offers_a_seat() { return false; }
+void fix_wayland_window_size(SDL_Window*, int, int) {}
+int wayland_connection_of(SDL_Window*) { return -1; }
+
+void watch_x_connection(std::promise<bool>&) {}
+void end_presentation_on_x_loss(plot_screen&, std::unique_lock<std::mutex>&) {}
+void end_closing_on_x_loss() {}
+bool x_connection_lost() { return false; }
+
+}  // namespace sigdots

@@ -1,0 +1,19 @@
+#pragma once
+
+// The descriptor calls of standard error's muting, which the platforms' C
+// libraries spell and answer differently.
+
+namespace sigdots::descriptors {
+
+// A copy of `descriptor` that no child process inherits; -1 on failure.
+int copy_kept_from_children(int descriptor);
+
+// The null device, open for writing; -1 on failure.
+int open_null_device();
+
+// Makes `target` lead where `source` leads; true on success.
+bool replace(int target, int source);
+
+void close(int descriptor);
+
+}  // namespace sigdots::descriptors

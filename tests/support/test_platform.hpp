@@ -1,0 +1,26 @@
+#pragma once
+
+// What the tests need of the platform they run on, where POSIX and Windows
+// differ: a few kinds of file, and fresh directories. SIGDOTS_TEST_ON_WINDOWS
+// comes from the build.
+
+#include <filesystem>
+#include <string_view>
+
+namespace sigdots::test_support {
+
+inline constexpr bool on_windows = SIGDOTS_TEST_ON_WINDOWS != 0;
+
+// A new, empty directory in `parent`, named `stem` and a random tail; empty
+// when none could be made.
+std::filesystem::path make_fresh_directory(const std::filesystem::path& parent,
+                                           std::string_view stem);
+
+// A FIFO at `path` (POSIX only; false on Windows).
+bool make_fifo(const std::filesystem::path& path);
+
+// A link at `path` to a device that reads without end and has no size
+// (POSIX's /dev/zero; false on Windows).
+bool link_to_endless_device(const std::filesystem::path& path);
+
+}  // namespace sigdots::test_support
