@@ -31,11 +31,6 @@ namespace {
 using pass_clock = std::chrono::steady_clock;
 
 constexpr auto pass_pause = std::chrono::milliseconds(10);
-// SDL does part of its work on a clock rather than on the display's input:
-// a focus change that follows a mode change is passed on 200 ms late, and
-// the screen saver is held off every 30 s. So its events are pumped at least this often,
-// and an idle presentation thread wakes for that alone.
-constexpr auto pump_interval = std::chrono::milliseconds(250);
 constexpr int bits_per_index = 8;
 constexpr int indexed_palette_size = 256;
 constexpr int colour_mask = palette_size - 1;
@@ -372,7 +367,9 @@ bool sdl_display::pump_due() const {
 }
 
 bool sdl_display::handle_events(plot_screen& screen) {
-  next_pump_ = pass_clock::now() + pump_interval;
+  // SDL's events are pumped at least this often, and an idle presentation
+  // thread wakes for that alone.
+  next_pump_ = pass_clock::now() + desktop_pump_interval();
   bool handled = false;
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) {

@@ -14,4 +14,8 @@ bool start_desktop_video(video_driver_start start) {
   return std::getenv("WAYLAND_DISPLAY") != nullptr && start(wayland_video_driver);
 }
 
+// Under X11 a focus change that follows a mode change is passed on 200 ms
+// late, and the screen saver is held off every 30 s.
+std::chrono::milliseconds desktop_pump_interval() { return std::chrono::milliseconds(250); }
+
 }  // namespace sigdots
