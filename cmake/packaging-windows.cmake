@@ -16,3 +16,11 @@ set(CPACK_SYSTEM_NAME windows-x86_64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+if(SIGDOTS_BUILD_TESTS)
+  # The package holds just these five files.
+  add_test(NAME windows_package
+    COMMAND sh -c "'${CMAKE_CPACK_COMMAND}' --config '${PROJECT_BINARY_DIR}/CPackConfig.cmake' -B '${PROJECT_BINARY_DIR}/package' >/dev/null && '${CMAKE_COMMAND}' -E tar tf '${PROJECT_BINARY_DIR}/package/${PROJECT_NAME}-${PROJECT_VERSION}-windows-x86_64.zip' | LC_ALL=C sort | tr '\\n' ' '; echo end")
+  set_tests_properties(windows_package PROPERTIES
+    PASS_REGULAR_EXPRESSION "^LICENSE-SDL2.txt LICENSE.txt README.md SDL2.dll sigdots.exe end")
+endif()

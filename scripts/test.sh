@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors and runs every
-# test. The end-to-end tests start their own X servers, so no display is
-# needed.
+# test, the Windows build's under wine included. The end-to-end tests start
+# their own X servers, so no display is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
-scripts/build.sh -DSIGDOTS_WARNINGS_AS_ERRORS=ON -DSIGDOTS_BUILD_TESTS=ON -DSIGDOTS_BUILD_BENCHMARKS=ON
+# The plain build also runs the end-to-end suites against the Windows
+# program under wine.
+scripts/build.sh -DSIGDOTS_WARNINGS_AS_ERRORS=ON -DSIGDOTS_BUILD_TESTS=ON -DSIGDOTS_BUILD_BENCHMARKS=ON \
+  -DSIGDOTS_WINDOWS_BUILD="$PWD/build-windows"
 # The checked runs: sanitizers over the tests, the fuzzed reader, memcheck
 # over one whole run.
 scripts/test-sanitizers.sh
 scripts/fuzz.sh
 scripts/test-valgrind.sh
+# The Windows build, cross-built here, and its unit tests under wine.
+scripts/build-windows.sh -DSIGDOTS_WARNINGS_AS_ERRORS=ON
+ctest --test-dir build-windows --output-on-failure --parallel "$(nproc)" </dev/null
 # The plain build's tests come last, so that their summary closes the run.
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" </dev/null

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
@@ -12,6 +13,14 @@ namespace sigdots::e2e {
 namespace {
 
 std::string_view name_of(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+
+// The build's own program, or the one that SIGDOTS_E2E_PROGRAM names: the
+// Windows build's sigdots.exe under wine (tests/e2e/CMakeLists.txt).
+std::filesystem::path program_under_test() {
+  const char* chosen = std::getenv("SIGDOTS_E2E_PROGRAM");
+  return chosen != nullptr && *chosen != '\0' ? std::filesystem::path(chosen)
+                                              : std::filesystem::path(SIGDOTS_BINARY);
+}
 
 desktop_access x_display_access(const std::optional<std::string>& display_name,
                                 const std::vector<std::string>& overrides) {
@@ -58,7 +67,7 @@ sigdots_run::sigdots_run(const std::optional<std::string>& fixture_case,
   });
   environment.insert(environment.end(), desktop.environment.begin(), desktop.environment.end());
   const std::filesystem::path program =
-      desktop.program.empty() ? std::filesystem::path(SIGDOTS_BINARY) : desktop.program;
+      desktop.program.empty() ? program_under_test() : desktop.program;
   started_ = process_.start({program, {}, environment, directory_.path(), desktop.identity});
 }
 
