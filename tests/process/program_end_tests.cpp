@@ -10,6 +10,7 @@
 #include "process/program_end.hpp"
 #include "process/start_up.hpp"
 #include "standard_error_text.hpp"
+#include "test_platform.hpp"
 
 namespace sigdots {
 namespace {
@@ -68,10 +69,10 @@ TEST(program_end, start_up_clears_the_error_and_the_pending_report) {
 }
 
 void fail_with_standard_error_unread() {
-  std::array<int, 2> pipe_fds{};
-  if (::pipe(pipe_fds.data()) != 0) std::_Exit(98);
-  ::close(pipe_fds[0]);
-  ::dup2(pipe_fds[1], 2);
+  const auto pipe_fds = test_support::open_pipe();
+  if (!pipe_fds) std::_Exit(98);
+  ::close((*pipe_fds)[0]);
+  ::dup2((*pipe_fds)[1], 2);
   start_up();
   set_error_number(file_not_found);
   report_failure(8, "sigdots");

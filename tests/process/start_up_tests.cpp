@@ -1,34 +1,59 @@
-#include <fenv.h>
-#include <fpu_control.h>
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
 
 #include "process/start_up.hpp"
 
 namespace sigdots {
 namespace {
 
-constexpr fpu_control_t precision_bits = _FPU_EXTENDED;
-constexpr fpu_control_t rounding_bits = _FPU_RC_ZERO;
-constexpr fpu_control_t exception_mask_bits =
-    _FPU_MASK_IM | _FPU_MASK_DM | _FPU_MASK_ZM | _FPU_MASK_OM | _FPU_MASK_UM | _FPU_MASK_PM;
+// The two units' control registers, read and written as the processor has
+// them, whatever the C library offers for them.
+std::uint16_t x87_control_word() {
+  std::uint16_t control_word = 0;
+  asm volatile("fnstcw %0" : "=m"(control_word));
+  return control_word;
+}
+
+void set_x87_control_word(std::uint16_t control_word) {
+  asm volatile("fldcw %0" : : "m"(control_word));
+}
+
+// x87: precision control (bits 8, 9), rounding control (10, 11), the six
+// exception masks (0 to 5).
+constexpr std::uint16_t x87_precision_bits = 0x0300;
+constexpr std::uint16_t x87_rounding_bits = 0x0c00;
+constexpr std::uint16_t x87_exception_masks = 0x003f;
+constexpr std::uint16_t x87_double_precision = 0x0200;
+constexpr std::uint16_t x87_round_up = 0x0800;
+constexpr std::uint16_t x87_zero_divide_and_invalid_masks = 0x0005;
+// SSE: the six exception masks (bits 7 to 12), rounding control (13, 14),
+// flush to zero (15).
+constexpr unsigned int sse_exception_masks = 0x1f80;
+constexpr unsigned int sse_rounding_bits = 0x6000;
+constexpr unsigned int sse_flush_to_zero = 0x8000;
+constexpr unsigned int sse_round_up = 0x4000;
+constexpr unsigned int sse_zero_divide_and_invalid_masks = 0x0280;
 
 TEST(start_up, sets_nearest_extended_precision_and_no_traps) {
-  std::fesetround(FE_UPWARD);
-  feenableexcept(FE_DIVBYZERO | FE_INVALID);
-  fpu_control_t double_precision = _FPU_DOUBLE | _FPU_RC_UP | exception_mask_bits;
-  _FPU_SETCW(double_precision);
+  // Everything start-up sets, set otherwise first: double precision,
+  // rounding upwards, traps on a division by zero and an invalid operation.
+  set_x87_control_word(
+      static_cast<std::uint16_t>(x87_double_precision | x87_round_up |
+                                 (x87_exception_masks & ~x87_zero_divide_and_invalid_masks)));
+  _mm_setcsr((sse_exception_masks & ~sse_zero_divide_and_invalid_masks) | sse_round_up |
+             sse_flush_to_zero);
 
   start_up();
 
   EXPECT_EQ(std::fegetround(), FE_TONEAREST);
-  EXPECT_EQ(fegetexcept(), 0);
-  fpu_control_t control_word = 0;
-  _FPU_GETCW(control_word);
-  EXPECT_EQ(control_word & (precision_bits | rounding_bits | exception_mask_bits),
-            _FPU_EXTENDED | _FPU_RC_NEAREST | exception_mask_bits);
+  EXPECT_EQ(x87_control_word() & (x87_precision_bits | x87_rounding_bits | x87_exception_masks),
+            x87_precision_bits | x87_exception_masks);
+  EXPECT_EQ(_mm_getcsr() & (sse_exception_masks | sse_rounding_bits | sse_flush_to_zero),
+            sse_exception_masks);
 
   // A 64-bit significand keeps 2^-63 next to 1.
   volatile long double one = 1.0L;

@@ -4,7 +4,9 @@
 // differ: a few kinds of file, and fresh directories. SIGDOTS_TEST_ON_WINDOWS
 // comes from the build.
 
+#include <array>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace sigdots::test_support {
@@ -15,6 +17,9 @@ inline constexpr bool on_windows = SIGDOTS_TEST_ON_WINDOWS != 0;
 // when none could be made.
 std::filesystem::path make_fresh_directory(const std::filesystem::path& parent,
                                            std::string_view stem);
+
+// A pipe's two descriptors, read end first.
+std::optional<std::array<int, 2>> open_pipe();
 
 // A FIFO at `path` (POSIX only; false on Windows).
 bool make_fifo(const std::filesystem::path& path);

@@ -5,11 +5,15 @@
 // SIGTERM: Ctrl+C is the interrupt; Ctrl+Break and the console's closing
 // are termination requests. A stack overflow reaches no signal handler: a
 // vectored exception handler takes it, on the part of the thread's stack
-// that SetThreadStackGuarantee keeps back for it.
+// that SetThreadStackGuarantee keeps back for it, and goes on to the report
+// on a stack of its own: wine keeps back less than the guarantee asks.
 
 #include <windows.h>
 
+#include <array>
+#include <atomic>
 #include <csignal>
+#include <cstddef>
 
 #include "process/fault_signals.hpp"
 
@@ -29,11 +33,33 @@ ULONG keep_stack_for_overflow() {
   return size_bytes;
 }
 
+// One for the process: the first overflow ends it, and an overflow on
+// another thread meanwhile waits for that end.
+alignas(16) std::array<std::byte, overflow_stack_bytes> overflow_stack;
+std::atomic_flag overflow_stack_taken;
+
+// Moves to the top of the overflow stack and calls end_on_fault(SIGSEGV)
+// there, with the 32 bytes of room below the return address that the
+// Windows calling convention gives every call.
+[[noreturn]] void end_on_overflow_stack() {
+  std::byte* const top = overflow_stack.data() + overflow_stack.size();
+  asm volatile(
+      "mov %0, %%rsp\n\t"
+      "sub $32, %%rsp\n\t"
+      "mov %1, %%ecx\n\t"
+      "call *%2"
+      :
+      : "a"(top), "i"(SIGSEGV), "d"(&end_on_fault)
+      : "rcx", "memory");
+  __builtin_unreachable();
+}
+
 LONG WINAPI end_on_stack_overflow(EXCEPTION_POINTERS* exception) {
-  if (exception->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW) {
-    end_on_fault(SIGSEGV);
+  if (exception->ExceptionRecord->ExceptionCode != EXCEPTION_STACK_OVERFLOW) {
+    return EXCEPTION_CONTINUE_SEARCH;
   }
-  return EXCEPTION_CONTINUE_SEARCH;
+  if (overflow_stack_taken.test_and_set()) Sleep(INFINITE);
+  end_on_overflow_stack();
 }
 
 // Runs on a thread of its own, which Windows starts for each event.
@@ -67,12 +93,14 @@ alternate_signal_stack::~alternate_signal_stack() = default;
 void install_fault_handlers() {
   keep_stack_for_overflow();
   AddVectoredExceptionHandler(1, end_on_stack_overflow);
+  // From outside the process, SIGINT and SIGTERM come as console events; the
+  // handler of those goes in last, so that it is asked before the one that
+  // the C runtime's signal(SIGINT) puts in. Only a raise() inside the
+  // process gives the signals themselves.
   for (const fault_signal& entry : fault_signal_table) {
-    if (!waits_for_safe_point(entry.signal_number)) std::signal(entry.signal_number, end_on_fault);
+    std::signal(entry.signal_number,
+                waits_for_safe_point(entry.signal_number) ? record_end_request : end_on_fault);
   }
-  // Only a raise() inside the process gives SIGTERM; from outside it comes
-  // as a console event.
-  std::signal(SIGTERM, record_end_request);
   SetConsoleCtrlHandler(take_console_event, TRUE);
 }
 
