@@ -27,7 +27,8 @@ class field_reader {
  public:
   // As text_source::open.
   error_number open(std::string_view path);
-  void close() { source_.close(); }
+  // As text_source::close.
+  error_number close() { return source_.close(); }
 
   // The value of the next field: field_value of the field that read_field
   // would collect. Inlined, like read number around it, into the load loop,

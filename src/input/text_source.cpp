@@ -66,7 +66,11 @@ void text_source::mark_stop_byte() {
   find_flags_ahead();
 }
 
-void text_source::close() { ::close(descriptor_); }
+error_number text_source::close() {
+  // Never retried, not even after EINTR: Linux has released the descriptor
+  // by then, and another thread may already have been given its number.
+  return ::close(descriptor_) == 0 ? no_error : illegal_function_call;
+}
 
 bool text_source::refill() {
   if (cut_ || unread_bytes_ == 0) return false;
@@ -78,6 +82,7 @@ bool text_source::refill() {
   // far gives it back there.
   buffer_[0] = buffer_[filled_ - kept_bytes];
   unsigned char* const text = buffer_ + kept_bytes;
+  if (before_fill != nullptr) before_fill();
   const ssize_t got = read(descriptor_, text, wanted);
   if (got <= 0) {
     cut_ = true;

@@ -29,11 +29,13 @@ inline constexpr int text_buffer_bytes = 8192;
 class text_source {
  public:
   // 0; 2 when `path` cannot be opened for reading as a file (missing,
-  // refused, a directory); 1 when its size cannot be measured (a pipe, a
-  // socket). On failure nothing is kept open and the source is unchanged.
+  // refused, a directory, a socket, which cannot be opened); 1 when its size
+  // cannot be measured (a pipe). On failure nothing is kept open and the
+  // source is unchanged.
   error_number open(std::string_view path);
-  // A failed close leaves nothing to undo, so it is not reported.
-  void close();
+  // 0; 1 when the platform reports that the close failed. The descriptor
+  // is gone either way.
+  error_number close();
 
   int next_character() {
     if (position_ == filled_ && !refill()) return end_of_text;
@@ -100,6 +102,12 @@ class text_source {
   // True when no character is left. May fill the buffer, but consumes
   // nothing. Once true it stays true.
   bool exhausted() { return position_ == filled_ && !refill(); }
+
+  // Called before every read of a file, so once per buffer of text: the
+  // program's safe point for an interrupt or a termination request, which so
+  // waits for one fill at most, however long a field or a run of blanks
+  // goes on. None unless the program sets one.
+  static inline void (*before_fill)() = nullptr;
 
  private:
   bool next_byte_is_line_feed() {
