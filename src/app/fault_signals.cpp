@@ -84,6 +84,13 @@ alternate_signal_stack::alternate_signal_stack() : previous_(use_alternate_stack
 
 alternate_signal_stack::~alternate_signal_stack() { sigaltstack(&previous_, nullptr); }
 
+sigset_t fault_signal_set() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const fault_signal& entry : fault_signal_table) sigaddset(&signals, entry.signal_number);
+  return signals;
+}
+
 void install_fault_handlers() {
   use_alternate_stack();
   text_source::before_fill = end_if_signalled;

@@ -11,6 +11,9 @@ namespace sigdots {
 // Installs the handlers of SIGINT, SIGILL, SIGFPE, SIGSEGV, SIGTERM, SIGABRT.
 void install_fault_handlers();
 
+// Those six signals.
+sigset_t fault_signal_set();
+
 // For as long as it lives, the calling thread handles faults on a stack of
 // its own, so that a stack overflow on it is reported too. The main thread's
 // comes with the handlers; every other thread holds one of these from its

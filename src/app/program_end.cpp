@@ -61,19 +61,6 @@ void hold_off_broken_pipe_signal() {
   pthread_sigmask(SIG_BLOCK, &broken_pipe, nullptr);
 }
 
-// While the end sequence writes the report, a fault handler on this thread
-// could neither wait for the write to finish nor tell how much of it is out.
-// Held off, a fault waits until the report is written; on another thread
-// its handler waits for the end.
-sigset_t fault_signal_set() {
-  sigset_t faults;
-  sigemptyset(&faults);
-  for (const int signal_number : {SIGINT, SIGILL, SIGFPE, SIGSEGV, SIGTERM, SIGABRT}) {
-    sigaddset(&faults, signal_number);
-  }
-  return faults;
-}
-
 // Straight to the descriptor, so the report is out whole however standard
 // error is buffered or connected.
 void write_all(int fd, std::string_view text) {
@@ -117,6 +104,10 @@ void close_files_and_write_report() {
     close_file(file_number);
   }
   hold_off_broken_pipe_signal();
+  // While the report is written, a fault handler on this thread could
+  // neither wait for the write to finish nor tell how much of it is out.
+  // Held off, a fault waits until the report is written; on another thread
+  // its handler waits for the end.
   const sigset_t faults = fault_signal_set();
   pthread_sigmask(SIG_BLOCK, &faults, nullptr);
   if (!take_report_turn()) wait_for_the_end();
