@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstring>
 
+#include "process/fault_signals.hpp"
+
 namespace sigdots {
 namespace {
 
@@ -82,7 +84,7 @@ bool text_source::refill() {
   // far gives it back there.
   buffer_[0] = buffer_[filled_ - kept_bytes];
   unsigned char* const text = buffer_ + kept_bytes;
-  if (before_fill != nullptr) before_fill();
+  end_if_signalled();
   const ssize_t got = read(descriptor_, text, wanted);
   if (got <= 0) {
     cut_ = true;

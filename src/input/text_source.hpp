@@ -11,8 +11,8 @@
 #include <span>
 #include <string_view>
 
-#include "app/error_context.hpp"
 #include "input/field_end_flags.hpp"
+#include "process/error_context.hpp"
 
 namespace sigdots {
 
@@ -103,18 +103,14 @@ class text_source {
   // nothing. Once true it stays true.
   bool exhausted() { return position_ == filled_ && !refill(); }
 
-  // Called before every read of a file, so once per buffer of text: the
-  // program's safe point for an interrupt or a termination request, which so
-  // waits for one fill at most, however long a field or a run of blanks
-  // goes on. None unless the program sets one.
-  static inline void (*before_fill)() = nullptr;
-
  private:
   bool next_byte_is_line_feed() {
     return (position_ != filled_ || refill()) && buffer_[position_] == line_feed;
   }
   // Reads the next piece of the text into the empty buffer; false at the end
-  // of the text, which a failed read also is.
+  // of the text, which a failed read also is. Each fill is a safe point for
+  // an interrupt or a termination request, so that one waits for a buffer
+  // of text at most, however long a field or a run of blanks goes on.
   bool refill();
   // Ends the buffered text with the stop byte and flags it for
   // bytes_before_field_end.

@@ -1,4 +1,4 @@
-#include "app/fault_signals.hpp"
+#include "process/fault_signals.hpp"
 
 #include <signal.h>
 
@@ -7,9 +7,8 @@
 #include <cstddef>
 #include <optional>
 
-#include "app/failure_report.hpp"
-#include "app/program_end.hpp"
-#include "input/text_source.hpp"
+#include "process/failure_report.hpp"
+#include "process/program_end.hpp"
 
 // Two kinds of handling, for signal safety. The end sequence closes the plot
 // window (joining its thread, taking its lock) and the files: nothing of that
@@ -93,7 +92,6 @@ sigset_t fault_signal_set() {
 
 void install_fault_handlers() {
   use_alternate_stack();
-  text_source::before_fill = end_if_signalled;
 
   for (const fault_signal& entry : fault_signal_table) {
     struct sigaction action {};

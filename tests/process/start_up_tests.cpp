@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/standard_error.hpp"
-#include "app/start_up.hpp"
+#include "process/standard_error.hpp"
+#include "process/start_up.hpp"
 
 namespace sigdots {
 namespace {
