@@ -44,8 +44,9 @@ void end_at_request(error_number n);
 // A safe point of the main thread: if an interrupt or termination request
 // has arrived, ends the program with its report (does not return then).
 // The load loop, the reader's fills, a failure report and the key wait call
-// it, so that the end sequence never runs inside a signal handler. Inline, as the test that it is
-// for every group of the load loop: a call there cost 4 % of the load's time.
+// it, so that the end sequence never runs inside a signal handler. Inline,
+// as the test that it is for every group of the load loop: a call there
+// cost 4 % of the load's time.
 inline void end_if_signalled() {
   const error_number n = fault_signals_detail::requested_end.load();
   if (n != no_error) [[unlikely]]

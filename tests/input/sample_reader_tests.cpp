@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -368,6 +371,15 @@ TEST_F(sample_reader, what_cannot_be_read_as_a_file_is_not_found) {
   EXPECT_EQ(open_for_reading(std::string(5000, 'a'), sample_file), file_not_found);
   std::filesystem::create_directory(sample_name);
   EXPECT_EQ(open_for_reading(sample_name, sample_file), file_not_found);
+  // A socket in the file system cannot be opened at all.
+  const int socket_descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, "socket.txt");
+  ASSERT_EQ(::bind(socket_descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address),
+            0);
+  EXPECT_EQ(open_for_reading("socket.txt", sample_file), file_not_found);
+  ::close(socket_descriptor);
   // Every refusal left the number free.
   EXPECT_EQ(end_of_file(sample_file), truth_true);
   EXPECT_EQ(close_file(sample_file), illegal_function_call);
