@@ -50,15 +50,14 @@ inline constexpr int buffered_read_bytes = classified_bytes + word_bytes;
   const unsigned letters = characters.exponent_letters & field;
   const int mantissa_end = letters == 0 ? length : std::countr_zero(letters);
   // Every character of the mantissa after the minus is a digit or the one
-  // point.
+  // point, and no point lies beyond it (point > mantissa_end, as in
+  // "1e2.5"): the field's points and the mantissa's digits make up the
+  // mantissa exactly.
   const unsigned mantissa = low_bits(mantissa_end) & ~unsigned{negative};
-  if (((characters.digits | points) & mantissa) != mantissa || (points & (points - 1)) != 0) {
+  if (((characters.digits & mantissa) | points) != mantissa || (points & (points - 1)) != 0) {
     return false;
   }
   const int point = points == 0 ? mantissa_end : std::countr_zero(points);
-  // A point after the exponent letter is no part of this form; the rules
-  // take such a field.
-  if (point > mantissa_end) return false;
   const int integer_digits = point - int{negative};
   const int fraction_digits = points == 0 ? 0 : mantissa_end - point - 1;
   const int digit_count = integer_digits + fraction_digits;

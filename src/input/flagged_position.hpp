@@ -38,8 +38,8 @@ class flagged_position {
   }
 
   // How many characters from the position on come before the first flagged
-  // one; 57 to 63 stand for any number from 57 on. The buffer must hold a
-  // flagged character at or after the position.
+  // one; a count from flags_known_ahead on stands for any number from there
+  // on. The buffer must hold a flagged character at or after the position.
   int characters_before_flag() {
     if (flags_ahead_ == 0) look_ahead();
     // The top bit spares the count its test for no flag at all.

@@ -69,8 +69,8 @@ class text_source {
   void skip(int count) { position_.advance(count); }
 
   // How many of the bytes from unread() on come before the first that
-  // flag_field_ends flags, which the stop byte always is; 57 to 63 stand
-  // for any number from 57 on.
+  // flag_field_ends flags, which the stop byte always is; a count from
+  // flags_known_ahead (57) on stands for any number from there on.
   int bytes_before_field_end() { return position_.characters_before_flag(); }
   // Takes `length` bytes and the flagged byte after them, which ends a field
   // of the text in the buffer.
