@@ -58,8 +58,9 @@ struct plot_screen {
   palette colours{};
   bool palette_changed = false;
 
-  // Drawing clips to the whole screen and the picture is cleared to
-  // background_colour: neither has a state of its own to change.
+  // The only drawing state: the program sets no clip rectangle, drawing
+  // clips to the whole screen, and no background colour, the picture is
+  // cleared to background_colour.
   colour_index foreground = default_foreground_colour;
 
   // The one lock: a presentation pass holds it for the whole pass, a drawing
