@@ -20,6 +20,7 @@ error_number open_for_reading(const char* path, int& descriptor, std::int64_t& s
 // Up to `count` bytes into `bytes`; 0 at the end, negative on failure.
 std::int64_t read_bytes(int descriptor, unsigned char* bytes, std::size_t count);
 
-void close(int descriptor);
+// illegal_function_call when the platform reports a failed close.
+error_number close(int descriptor);
 
 }  // namespace sigdots::file_access

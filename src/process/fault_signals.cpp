@@ -1,14 +1,10 @@
 #include "process/fault_signals.hpp"
 
-#include <unistd.h>
-
 #include <csignal>
-#include <cstdlib>
 #include <optional>
 
 #include "process/failure_report.hpp"
 #include "process/program_end.hpp"
-#include "process/standard_error.hpp"
 
 // Two kinds of handling, for signal safety. The end sequence closes the plot
 // window (joining its thread, taking its lock) and the files: nothing of that
@@ -17,8 +13,10 @@
 // program at its next safe point. A memory, instruction, arithmetic or abort
 // fault cannot go back to the code it stopped, so its handler composes the
 // report on its own stack, writes it at once and leaves with _Exit, both
-// async-signal-safe. How the signals are caught is the platform's part
-// (posix/fault_handlers.cpp, windows/fault_handlers.cpp).
+// async-signal-safe; unless the end of a failure or a request is under way,
+// which then ends as it began, with its one report. How the signals are
+// caught is the platform's part (posix/fault_handlers.cpp,
+// windows/fault_handlers.cpp).
 
 namespace sigdots {
 
@@ -48,12 +46,7 @@ void fault_signals_detail::record_end_request(int signal_number) {
 
 void fault_signals_detail::end_on_fault(int signal_number) {
   const error_number n = error_of_signal(signal_number);
-  const failure_report report = compose_failure_report(n, no_line, std::nullopt, std::nullopt);
-  // One write: at most 1023 bytes, within what a pipe takes whole. If it
-  // fails there is nothing left to try; the exit code still tells.
-  [[maybe_unused]] const ssize_t written =
-      ::write(report_descriptor(), report.buffer.data(), report.length);
-  std::_Exit(n);
+  end_at_fault(compose_failure_report(n, no_line, std::nullopt, std::nullopt), n);
 }
 
 void fault_signals_detail::end_at_request(error_number n) {

@@ -12,6 +12,16 @@ namespace sigdots {
 // Installs the handlers of SIGINT, SIGILL, SIGFPE, SIGSEGV, SIGTERM, SIGABRT.
 void install_fault_handlers();
 
+// While the end sequence writes the report on this thread, a fault on it
+// could neither wait for the write to finish nor tell how much of it is
+// out: a fault meanwhile waits until it is let in again.
+void hold_off_faults_on_this_thread();
+void let_faults_in_on_this_thread();
+
+// For a thread that must leave the end of the process to another: sleeps
+// until the process ends.
+[[noreturn]] void wait_for_the_end();
+
 // For as long as it lives, the calling thread handles faults on a stack of
 // its own, so that a stack overflow on it is reported too. The main thread's
 // comes with the handlers; every other thread holds one of these from its
@@ -76,9 +86,10 @@ bool waits_for_safe_point(int signal_number);
 
 // A safe point of the main thread: if an interrupt or termination request
 // has arrived, ends the program with its report (does not return then).
-// The load loop and the key wait call it, so that the end sequence never
-// runs inside a signal handler. Inline, as the test that it is for every
-// group of the load loop: a call there cost 4 % of the load's time.
+// The load loop, the reader's fills, a failure report and the key wait call
+// it, so that the end sequence never runs inside a signal handler. Inline,
+// as the test that it is for every group of the load loop: a call there
+// cost 4 % of the load's time.
 inline void end_if_signalled() {
   const error_number n = fault_signals_detail::requested_end.load();
   if (n != no_error) [[unlikely]]

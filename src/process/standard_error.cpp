@@ -1,7 +1,5 @@
 #include "process/standard_error.hpp"
 
-#include <atomic>
-
 #include "process/standard_error_descriptors.hpp"
 
 namespace sigdots {
@@ -9,23 +7,32 @@ namespace {
 
 constexpr int standard_error_fd = 2;
 
-// The copy of the real standard error is made once and kept for the whole
-// process: a report being written on one thread as another thread unmutes
-// must never meet a descriptor that has just been closed or reused.
+// The copy of the real standard error, made at start-up and kept for the
+// whole process; -1 when standard error was closed then.
 int saved_standard_error = -1;
-
-// Read by the fault handler, so it must be lock-free.
-std::atomic<int> current_report_descriptor{standard_error_fd};
-static_assert(std::atomic<int>::is_always_lock_free);
 
 }  // namespace
 
-int report_descriptor() { return current_report_descriptor.load(); }
+void save_standard_error() {
+  // A copy from an earlier start belongs to the standard error of then.
+  if (saved_standard_error >= 0) descriptors::close(saved_standard_error);
+  saved_standard_error = descriptors::copy_for_reports(standard_error_fd);
+}
+
+// Every report goes to the copy, never to descriptor 2 itself, so no report
+// can be lost to the mute. The copy exists before any thread but the main
+// thread: a report that took descriptor 2, and so found no copy yet, is
+// written before anything can mute, and a fault handler that interrupts
+// the main thread runs to its end before the main thread goes on. Nothing
+// ever replaces or closes the copy, so a writer on any thread that took it
+// before or during a mute still writes to the real standard error.
+int report_descriptor() {
+  return saved_standard_error >= 0 ? saved_standard_error : standard_error_fd;
+}
 
 standard_error_muted::standard_error_muted() {
-  if (saved_standard_error < 0) {
-    saved_standard_error = descriptors::copy_kept_from_children(standard_error_fd);
-  }
+  // In the program start-up has made the copy already.
+  if (saved_standard_error < 0) save_standard_error();
   const int null_device = descriptors::open_null_device();
   if (null_device < 0) return;
   if (null_device == standard_error_fd) {
@@ -34,10 +41,8 @@ standard_error_muted::standard_error_muted() {
     muted_ = true;
     return;
   }
-  if (saved_standard_error >= 0) current_report_descriptor = saved_standard_error;
   muted_ = descriptors::replace(standard_error_fd, null_device);
   descriptors::close(null_device);
-  if (!muted_) current_report_descriptor = standard_error_fd;
 }
 
 standard_error_muted::~standard_error_muted() {
@@ -47,7 +52,6 @@ standard_error_muted::~standard_error_muted() {
     return;
   }
   descriptors::replace(standard_error_fd, saved_standard_error);
-  current_report_descriptor = standard_error_fd;
 }
 
 }  // namespace sigdots

@@ -7,17 +7,19 @@
 
 namespace sigdots {
 
-// Start-up: the report's bytes reach standard error unchanged, its LF line
-// breaks included, where a stream could turn each into CR LF.
-void keep_standard_error_binary();
+// Start-up's, before any other thread exists: keeps a copy of standard
+// error for the reports, in place of any made before. The report's bytes
+// reach it unchanged, its LF line breaks included, where a stream could
+// turn each into CR LF.
+void save_standard_error();
 
 // Before the report is written: a reader of standard error that has gone
 // away must not turn the exit code into a broken-pipe signal; the write
 // then fails with an error instead.
 void hold_off_broken_pipe_signal();
 
-// The descriptor that a failure report is written to: standard error, or
-// while it is muted, the copy of it saved for that time. Async-signal-safe.
+// The descriptor that a failure report is written to: the copy of standard
+// error, or standard error itself when there is none. Async-signal-safe.
 int report_descriptor();
 
 // For as long as it lives, standard error leads to /dev/null. When standard

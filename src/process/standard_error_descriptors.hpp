@@ -5,8 +5,9 @@
 
 namespace sigdots::descriptors {
 
-// A copy of `descriptor` that no child process inherits; -1 on failure.
-int copy_kept_from_children(int descriptor);
+// A copy of `descriptor` for the reports: no child process inherits it, and
+// it passes bytes unchanged; -1 on failure.
+int copy_for_reports(int descriptor);
 
 // The null device, open for writing; -1 on failure.
 int open_null_device();

@@ -38,8 +38,8 @@ void set_floating_point_environment() {
 void start_up() {
   reset_error_context();
   reset_pending_report();
+  save_standard_error();
   set_floating_point_environment();
-  keep_standard_error_binary();
   // First of all, so that it runs last: after the plot window's teardown
   // and the closing of the files.
   register_end_step(write_pending_report);

@@ -24,6 +24,22 @@ std::optional<std::array<int, 2>> open_pipe();
 // A FIFO at `path` (POSIX only; false on Windows).
 bool make_fifo(const std::filesystem::path& path);
 
+// A socket bound at `path` for as long as it lives (POSIX only: never bound
+// on Windows).
+class socket_file {
+ public:
+  explicit socket_file(const std::filesystem::path& path);
+  ~socket_file();
+  socket_file(const socket_file&) = delete;
+  socket_file& operator=(const socket_file&) = delete;
+
+  bool bound() const { return bound_; }
+
+ private:
+  int descriptor_ = -1;
+  bool bound_ = false;
+};
+
 // A link at `path` to a device that reads without end and has no size
 // (POSIX's /dev/zero; false on Windows).
 bool link_to_endless_device(const std::filesystem::path& path);

@@ -38,6 +38,10 @@ std::int64_t read_bytes(int descriptor, unsigned char* bytes, std::size_t count)
   return ::read(descriptor, bytes, count);
 }
 
-void close(int descriptor) { ::close(descriptor); }
+error_number close(int descriptor) {
+  // Never retried, not even after EINTR: Linux has released the descriptor
+  // by then, and another thread may already have been given its number.
+  return ::close(descriptor) == 0 ? no_error : illegal_function_call;
+}
 
 }  // namespace sigdots::file_access

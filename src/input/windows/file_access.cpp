@@ -42,6 +42,8 @@ std::int64_t read_bytes(int descriptor, unsigned char* bytes, std::size_t count)
   return _read(descriptor, bytes, static_cast<unsigned int>(std::min<std::size_t>(count, INT_MAX)));
 }
 
-void close(int descriptor) { _close(descriptor); }
+error_number close(int descriptor) {
+  return _close(descriptor) == 0 ? no_error : illegal_function_call;
+}
 
 }  // namespace sigdots::file_access

@@ -2,6 +2,7 @@
 // of its own for the handler.
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstddef>
@@ -28,6 +29,13 @@ stack_t use_alternate_stack() {
   stack_t previous{};
   sigaltstack(&stack, &previous);
   return previous;
+}
+
+sigset_t fault_signal_set() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const fault_signal& entry : fault_signal_table) sigaddset(&signals, entry.signal_number);
+  return signals;
 }
 
 }  // namespace
@@ -66,6 +74,20 @@ void install_fault_handlers() {
     }
     sigaction(entry.signal_number, &action, nullptr);
   }
+}
+
+void hold_off_faults_on_this_thread() {
+  const sigset_t faults = fault_signal_set();
+  pthread_sigmask(SIG_BLOCK, &faults, nullptr);
+}
+
+void let_faults_in_on_this_thread() {
+  const sigset_t faults = fault_signal_set();
+  pthread_sigmask(SIG_UNBLOCK, &faults, nullptr);
+}
+
+void wait_for_the_end() {
+  for (;;) pause();
 }
 
 void keep_interrupts_off_this_thread() {

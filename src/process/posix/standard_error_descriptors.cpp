@@ -8,9 +8,6 @@
 
 namespace sigdots {
 
-// A descriptor has no text mode here.
-void keep_standard_error_binary() {}
-
 // Held off, the signal leaves the write to fail with an error, and the
 // process ends before it could be taken.
 void hold_off_broken_pipe_signal() {
@@ -22,10 +19,9 @@ void hold_off_broken_pipe_signal() {
 
 namespace descriptors {
 
-// Above standard error, so that the copy never takes its place.
-int copy_kept_from_children(int descriptor) {
-  return fcntl(descriptor, F_DUPFD_CLOEXEC, descriptor + 1);
-}
+// Above standard error, so that the copy never takes its place. A
+// descriptor has no text mode here.
+int copy_for_reports(int descriptor) { return fcntl(descriptor, F_DUPFD_CLOEXEC, descriptor + 1); }
 
 int open_null_device() { return ::open("/dev/null", O_WRONLY | O_CLOEXEC); }
 

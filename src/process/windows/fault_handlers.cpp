@@ -75,8 +75,7 @@ BOOL WINAPI take_console_event(DWORD event) {
       // Windows ends the process once this returns; the main thread ends it
       // first, with the report, at its next safe point.
       record_end_request(SIGTERM);
-      Sleep(INFINITE);
-      return TRUE;
+      wait_for_the_end();
     default:
       return FALSE;
   }
@@ -102,6 +101,15 @@ void install_fault_handlers() {
                 waits_for_safe_point(entry.signal_number) ? record_end_request : end_on_fault);
   }
   SetConsoleCtrlHandler(take_console_event, TRUE);
+}
+
+// Nothing comes from outside to a thread at a time of its own here: a fault
+// on this thread is its own doing, and writing the report does none.
+void hold_off_faults_on_this_thread() {}
+void let_faults_in_on_this_thread() {}
+
+void wait_for_the_end() {
+  for (;;) Sleep(INFINITE);
 }
 
 // Signals go to no thread in particular here, and console events come on

@@ -10,13 +10,6 @@
 
 namespace sigdots {
 
-namespace {
-constexpr int standard_error_fd = 2;
-}  // namespace
-
-// Copies and replacements of it take the binary mode with them.
-void keep_standard_error_binary() { _setmode(standard_error_fd, _O_BINARY); }
-
 // A write to a pipe whose reader has gone fails with an error; no signal
 // comes of it.
 void hold_off_broken_pipe_signal() {}
@@ -24,7 +17,11 @@ void hold_off_broken_pipe_signal() {}
 namespace descriptors {
 
 // The runtime's copies are inherited; the program starts no child process.
-int copy_kept_from_children(int descriptor) { return _dup(descriptor); }
+int copy_for_reports(int descriptor) {
+  const int copy = _dup(descriptor);
+  if (copy >= 0) _setmode(copy, _O_BINARY);
+  return copy;
+}
 
 int open_null_device() { return _open("NUL", _O_WRONLY | _O_BINARY | _O_NOINHERIT); }
 

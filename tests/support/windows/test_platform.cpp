@@ -15,6 +15,9 @@ std::optional<std::array<int, 2>> open_pipe() {
 // Windows has no FIFO in its file system, and no device file to link to.
 bool make_fifo(const std::filesystem::path&) { return false; }
 
+socket_file::socket_file(const std::filesystem::path&) {}
+socket_file::~socket_file() = default;
+
 bool link_to_endless_device(const std::filesystem::path&) { return false; }
 
 }  // namespace sigdots::test_support
