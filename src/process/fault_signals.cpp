@@ -22,7 +22,6 @@ namespace sigdots {
 
 using fault_signals_detail::fault_signal;
 using fault_signals_detail::fault_signal_table;
-using fault_signals_detail::requested_end;
 
 namespace {
 
