@@ -7,7 +7,8 @@
 // drawing side and the close wake it at most once per idle time, so that
 // drawing costs no system call per operation: through an eventfd beside the
 // display's connection on POSIX (posix/presentation_wake.cpp), through an
-// event pushed into SDL's own queue on Windows (windows/...).
+// event pushed into SDL's own queue on Windows
+// (windows/presentation_wake.cpp).
 
 #include <chrono>
 #include <cstdint>
