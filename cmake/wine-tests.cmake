@@ -15,9 +15,10 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/wine-run.sh.in ${PROJECT_BINARY_DIR}/
   WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_BINARY_DIR}/wine-run)
 
-# The program under wine, as one command: the Linux build's end-to-end
-# suites run it (SIGDOTS_WINDOWS_BUILD in tests/e2e/CMakeLists.txt).
-file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/sigdots-under-wine CONTENT
+# The program under wine, as one command of the same name: the Linux
+# build's end-to-end suites run it (SIGDOTS_WINDOWS_BUILD in
+# tests/e2e/CMakeLists.txt), and so can the scripts of bench/.
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/under-wine/sigdots CONTENT
   "#!/bin/sh\nexec '${PROJECT_BINARY_DIR}/wine-run' '${PROJECT_BINARY_DIR}/sigdots.exe'\n")
-file(CHMOD ${PROJECT_BINARY_DIR}/sigdots-under-wine PERMISSIONS OWNER_READ OWNER_WRITE
+file(CHMOD ${PROJECT_BINARY_DIR}/under-wine/sigdots PERMISSIONS OWNER_READ OWNER_WRITE
   OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
