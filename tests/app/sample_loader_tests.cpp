@@ -1,11 +1,8 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -152,19 +149,17 @@ TEST(loading_beyond_4_gib, reads_the_last_group_past_4_gib) {
   test_support::temporary_directory directory;
   ASSERT_FALSE(directory.path().empty());
   const std::string path = (directory.path() / "sigdots.txt").string();
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  ASSERT_GE(descriptor, 0) << std::strerror(errno);
+  // The hole is made by growing the file, which leaves it sparse where the
+  // file system can, on POSIX and Windows alike.
+  std::ofstream(path, std::ios::binary) << first_group;
+  std::error_code grown;
+  std::filesystem::resize_file(path, last_group_offset, grown);
   const bool written =
-      ::pwrite(descriptor, first_group.data(), first_group.size(), 0) ==
-          static_cast<ssize_t>(first_group.size()) &&
-      ::pwrite(descriptor, last_group.data(), last_group.size(),
-               static_cast<off_t>(last_group_offset)) == static_cast<ssize_t>(last_group.size());
-  const int write_error = errno;
-  ::close(descriptor);
+      !grown &&
+      static_cast<bool>(std::ofstream(path, std::ios::binary | std::ios::app) << last_group);
   if (!written) {
     GTEST_SKIP() << "the file system refuses a sparse file of "
-                 << last_group_offset + last_group.size()
-                 << " bytes: " << std::strerror(write_error);
+                 << last_group_offset + last_group.size() << " bytes: " << grown.message();
   }
 
   ASSERT_EQ(open_for_reading(path, file_number), no_error);
