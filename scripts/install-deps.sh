@@ -9,7 +9,9 @@ set -euo pipefail
 
 mode=${1:-test}
 [ $# -gt 0 ] && shift
-packages=(g++ cmake make pkg-config libsdl2-dev "$@")
+# SDL draws a Wayland window's title bar through libdecor, whose plugin is
+# only recommended by it.
+packages=(g++ cmake make pkg-config libsdl2-dev libdecor-0-plugin-1-cairo "$@")
 [ "$mode" = run ] || packages+=(
   libgtest-dev libbenchmark-dev
   xvfb openbox libx11-dev libxtst-dev libxdamage-dev

@@ -71,7 +71,9 @@ void set_hints() {
 // libwayland a missing runtime directory straight to standard error, past
 // SDL's log; so standard error is muted while video starts.
 bool start_video_driver(const char* driver) {
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+  // Over SDL_VIDEODRIVER in the environment, which SDL otherwise prefers to
+  // a hint even when it is empty.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
   choose_framebuffer_for(driver);
   const standard_error_muted muted;
   if (std::string_view(driver) == wayland_video_driver && !wayland_compositor_offers_a_seat()) {
@@ -85,7 +87,11 @@ bool start_video_driver(const char* driver) {
 // used only when SDL_VIDEODRIVER asks for them by name. X11 comes first, as
 // in SDL's own order, and Wayland only where a compositor is named.
 bool start_video() {
-  if (const char* chosen = std::getenv(SDL_HINT_VIDEODRIVER)) return start_video_driver(chosen);
+  // An empty name asks for nothing, as if it were not set.
+  if (const char* chosen = std::getenv(SDL_HINT_VIDEODRIVER);
+      chosen != nullptr && *chosen != '\0') {
+    return start_video_driver(chosen);
+  }
   if (start_video_driver(x11_video_driver)) return true;
   return std::getenv("WAYLAND_DISPLAY") != nullptr && start_video_driver(wayland_video_driver);
 }
@@ -303,9 +309,11 @@ void sdl_display::show_again(plot_screen& screen) {
 
 // Some window managers grant another client's request for a new size, or
 // come back from full screen a few pixels off; the window is 640x480
-// whatever they do.
+// whatever they do. A Wayland window's size is the one that the compositor
+// last configured, and a size that SDL set besides would only be SDL's idea:
+// the surface would keep its size and the picture be stretched over it.
 void sdl_display::keep_window_size(const plot_screen& screen) {
-  if (screen.full_screen) return;
+  if (screen.full_screen || runs_on_wayland()) return;
   int width = 0;
   int height = 0;
   SDL_GetWindowSize(window_, &width, &height);
@@ -332,7 +340,11 @@ void sdl_display::switch_full_screen(plot_screen& screen) {
   screen.mark_all_rows();
 }
 
+// A key that reached the window proves that it has the keyboard, whatever
+// focus events came before it: weston gives the keyboard to the surface of
+// the title bar that was clicked, and SDL then tells only of a focus lost.
 void sdl_display::handle_key(plot_screen& screen, const SDL_Keysym& key) {
+  screen.active = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) == 0;
   switch (key_press_meaning_of(key.sym, key.mod)) {
     case key_press_meaning::counts:
       screen.key_arrived = true;

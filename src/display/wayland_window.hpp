@@ -20,6 +20,9 @@ bool wayland_compositor_offers_a_seat();
 // output. Does nothing under another window system.
 void fix_wayland_window_size(SDL_Window* window, int width, int height);
 
+// Whether SDL's video runs on Wayland.
+bool runs_on_wayland();
+
 // The descriptor of the window's connection to its compositor; -1 under
 // another window system.
 int wayland_connection_of(SDL_Window* window);
