@@ -372,9 +372,12 @@ void sdl_display::handle_window_event(plot_screen& screen, Uint8 event) {
       break;
     // A maximise, where the window manager offers one for a window of one
     // size, asks for the full-screen switch; the window goes back to normal.
+    // Under Wayland only the user at the window can ask, with the button of
+    // its own title bar, which weston gives the keyboard to: the window then
+    // hears only that it lost it.
     case SDL_WINDOWEVENT_MAXIMIZED:
       SDL_RestoreWindow(window_);
-      if (screen.active) switch_full_screen(screen);
+      if (screen.active || runs_on_wayland()) switch_full_screen(screen);
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       keep_window_size(screen);
