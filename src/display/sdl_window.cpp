@@ -167,6 +167,8 @@ class sdl_display {
   // window, its middle in full screen.
   SDL_Rect placement_{0, 0, screen_width, screen_height};
   bool screen_saver_was_enabled_ = false;
+  // A maximise to undo in the next pass.
+  bool restore_due_ = false;
 };
 
 bool sdl_display::set_up(plot_screen& screen, const std::string& title, bool full_screen) {
@@ -220,6 +222,11 @@ void sdl_display::close() {
 }
 
 bool sdl_display::present(plot_screen& screen) {
+  const bool restored = restore_due_;
+  if (restored) {
+    SDL_RestoreWindow(window_);
+    restore_due_ = false;
+  }
   const bool palette_applied = screen.palette_changed;
   if (palette_applied) {
     apply_palette(screen.colours);
@@ -228,8 +235,8 @@ bool sdl_display::present(plot_screen& screen) {
   const std::optional<row_range> rows = screen.take_marked_rows();
   if (rows) show_rows(*rows);
   const bool shown = palette_applied || rows.has_value();
-  const bool handled = (shown || pump_due()) && handle_events(screen);
-  sdl_called_in_last_pass_ = shown || handled;
+  const bool handled = (shown || restored || pump_due()) && handle_events(screen);
+  sdl_called_in_last_pass_ = shown || restored || handled;
   // Anything else that the next pass could find, the drawing side, the
   // display or the clock brings, and each of them ends the idle time.
   const bool busy = display_connection_ < 0 || sdl_called_in_last_pass_;
@@ -372,12 +379,16 @@ void sdl_display::handle_window_event(plot_screen& screen, Uint8 event) {
       break;
     // A maximise, where the window manager offers one for a window of one
     // size, asks for the full-screen switch; the window goes back to normal.
-    // Under Wayland only the user at the window can ask, with the button of
-    // its own title bar, which weston gives the keyboard to: the window then
-    // hears only that it lost it.
+    // A Wayland compositor takes the way back only once the maximised size
+    // is on the screen, and a switch on top of it would keep that size's
+    // limits: there the maximise is undone in the next pass, and that is all.
     case SDL_WINDOWEVENT_MAXIMIZED:
+      if (runs_on_wayland()) {
+        restore_due_ = true;
+        break;
+      }
       SDL_RestoreWindow(window_);
-      if (screen.active || runs_on_wayland()) switch_full_screen(screen);
+      if (screen.active) switch_full_screen(screen);
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       keep_window_size(screen);
