@@ -3,13 +3,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -27,7 +23,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto between_input_events = 10ms;
-constexpr int server_line_poll_ms = 100;
 constexpr const char* log_name = "protocol.log";
 
 // No panel, no screen lock, no input method to start, and a background that
@@ -71,21 +66,6 @@ std::string environment_value(const char* name, const char* otherwise) {
   return value != nullptr && *value != '\0' ? value : otherwise;
 }
 
-// The line that Xvfb writes to `fd` once it is ready: its display number.
-std::string read_line(int fd) {
-  std::string line;
-  const auto deadline = std::chrono::steady_clock::now() + desktop_start_limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd entry{fd, POLLIN, 0};
-    if (poll(&entry, 1, server_line_poll_ms) <= 0) continue;
-    char character = 0;
-    if (read(fd, &character, 1) != 1) break;
-    if (character == '\n') return line;
-    line += character;
-  }
-  return {};
-}
-
 // One channel of a TrueColor pixel, scaled to 0..255.
 std::uint8_t channel(unsigned long pixel, unsigned long mask) {
   const int shift = __builtin_ctzl(mask);
@@ -121,17 +101,12 @@ nested_compositor_session::~nested_compositor_session() {
 }
 
 bool nested_compositor_session::start_server() {
-  std::array<int, 2> ends{};
-  if (pipe2(ends.data(), O_CLOEXEC) != 0) return false;
-  fcntl(ends[1], F_SETFD, 0);
-  const bool started = server_.start(
-      {program_in_path("Xvfb"),
-       {"-displayfd", std::to_string(ends[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-       test_support::environment_without({}),
-       "/"});
-  close(ends[1]);
-  const std::string number = started ? read_line(ends[0]) : std::string();
-  close(ends[0]);
+  const std::string number = start_and_read_line(
+      server_, "Xvfb",
+      {"-displayfd", "{fd}", "-screen", "0",
+       std::to_string(nested_output_width) + "x" + std::to_string(nested_output_height) + "x24",
+       "-nolisten", "tcp"},
+      test_support::environment_without({}));
   display_name_ = ":" + number;
   display_ = number.empty() ? nullptr : XOpenDisplay(display_name_.c_str());
   if (display_ == nullptr) {
@@ -148,7 +123,8 @@ bool nested_compositor_session::start_compositor() {
     failure_ = "SIGDOTS_E2E_COMPOSITOR=" + name_ + " names no compositor of the table";
     return false;
   }
-  if (program_in_path(entry->program).empty() || program_in_path(name_).empty()) {
+  // A program found nowhere in PATH comes back by its bare name.
+  if (!program_in_path(entry->program).is_absolute() || !program_in_path(name_).is_absolute()) {
     compositor_found_ = false;
     failure_ = name_ + " is not installed";
     return false;

@@ -3,14 +3,14 @@
 // A private Wayland desktop that draws into a window of its own private
 // Xvfb, as a user's desktop draws on a screen: weston on its x11 backend or
 // mutter nested, chosen by SIGDOTS_E2E_COMPOSITOR (weston when it is not
-// set). The program gets no X
-// display. Input goes through XTEST into the compositor's window, pixels
-// are read back from it, and what the program says to the compositor comes
-// from the compositor's own protocol log (libwayland's WAYLAND_DEBUG=server).
+// set). The program gets no X display. Input goes through XTEST into the
+// compositor's window, pixels are read back from it, and what the program
+// tells the compositor comes from the compositor's own protocol log
+// (libwayland's WAYLAND_DEBUG=server).
 //
-// With "_undecorated" after the name (weston_undecorated), libdecor's plugins are out of the
-// program's reach (LIBDECOR_PLUGIN_DIR names an empty folder): the window
-// has no title bar.
+// With "_undecorated" after the name (weston_undecorated), libdecor's
+// plugins are out of the program's reach (LIBDECOR_PLUGIN_DIR names an empty
+// folder): the window has no title bar.
 
 #include <filesystem>
 #include <optional>
