@@ -57,6 +57,16 @@ void fix_wayland_window_size(SDL_Window* window, int width, int height) {
   SDL_SetWindowMaximumSize(window, width, height);
 }
 
+// In full screen libdecor only hides the title bar's surfaces. weston gives
+// the keyboard to the surface that was clicked, the title bar's too, and
+// takes it from a hidden one to give it to nobody; from a surface that is
+// destroyed it goes back to the window's own. A window without its border
+// has no title bar surfaces at all.
+void show_wayland_title_bar(SDL_Window* window, bool shown) {
+  if (!runs_on_wayland()) return;
+  SDL_SetWindowBordered(window, shown ? SDL_TRUE : SDL_FALSE);
+}
+
 int wayland_connection_of(SDL_Window* window) {
   const auto wayland = window_system_of(window, SDL_SYSWM_WAYLAND);
   return wayland ? wl_display_get_fd(wayland->info.wl.display) : -1;

@@ -23,6 +23,11 @@ void fix_wayland_window_size(SDL_Window* window, int width, int height);
 // Whether SDL's video runs on Wayland.
 bool runs_on_wayland();
 
+// Under Wayland the title bar that the program draws goes before the window
+// fills the screen, and comes back once it is a window again. Does nothing
+// under another window system.
+void show_wayland_title_bar(SDL_Window* window, bool shown);
+
 // The descriptor of the window's connection to its compositor; -1 under
 // another window system.
 int wayland_connection_of(SDL_Window* window);

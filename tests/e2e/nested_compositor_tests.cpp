@@ -24,6 +24,7 @@ namespace {
 
 constexpr auto switch_limit = 5s;
 constexpr auto poll_interval = 20ms;
+constexpr auto settle_interval = 100ms;
 constexpr int border_reach = 8;
 constexpr int drag_distance = 100;
 // Beyond the client area and its title bar, what the window's frame takes.
@@ -136,6 +137,44 @@ class e2e_nested_compositor : public ::testing::Test {
     return ::testing::AssertionFailure() << "the window is still shown";
   }
 
+  // The output once two looks at it in a row agree: the compositor has drawn
+  // what the last input changed, the pointer's move too.
+  static std::optional<rgb_image> settled_output() {
+    const auto deadline = std::chrono::steady_clock::now() + picture_limit;
+    auto last = session_->capture();
+    while (last && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(settle_interval);
+      auto next = session_->capture();
+      if (next && compare_pictures(*next, *last).description.empty()) return next;
+      last = std::move(next);
+    }
+    return std::nullopt;
+  }
+
+  static ::testing::AssertionResult shows_title_bar(const rgb_image& title_bar, client_area area) {
+    const auto deadline = std::chrono::steady_clock::now() + picture_limit;
+    std::string problem = "the output could not be read";
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (const auto output = session_->capture()) {
+        problem = compare_pictures(title_bar_of(*output, area), title_bar).description;
+        if (problem.empty()) return ::testing::AssertionSuccess();
+      }
+      std::this_thread::sleep_for(poll_interval);
+    }
+    return ::testing::AssertionFailure() << "the title bar is not back: " << problem;
+  }
+
+  // The strip of the title bar above the client area at `area`.
+  static rgb_image title_bar_of(const rgb_image& output, client_area area) {
+    rgb_image strip(plot_width, title_bar_height, black);
+    for (int y = 0; y < title_bar_height; ++y) {
+      for (int x = 0; x < plot_width; ++x) {
+        strip.set(x, y, output.at(area.x + x, area.y - title_bar_height + y));
+      }
+    }
+    return strip;
+  }
+
   // The middle of the title bar's button `place` from the right (0 close).
   static std::pair<int, int> title_button(client_area area, int place) {
     return {area.x + plot_width - title_button_pitch / 2 - place * title_button_pitch,
@@ -228,7 +267,8 @@ TEST_F(e2e_nested_compositor, alt_enter_switches_to_full_screen_and_back_while_t
 }
 
 // weston gives the keyboard to the title bar's own surface, and the program
-// hears that its window lost it; keys still reach it.
+// hears that its window lost it; keys still reach it. In full screen the
+// title bar is gone, and the keyboard must not have gone with it.
 TEST_F(e2e_nested_compositor, alt_enter_after_a_click_on_the_title_bar_switches_and_back) {
   if (!session().decorated()) GTEST_SKIP() << "no title bar";
   std::unique_ptr<sigdots_run> run;
@@ -236,14 +276,14 @@ TEST_F(e2e_nested_compositor, alt_enter_after_a_click_on_the_title_bar_switches_
   ASSERT_TRUE(start_waiting_plot(run, area));
   const rgb_image picture = expected_plot(typical_dots);
   session().click(area.x + plot_width / 4, area.y - title_bar_height / 2);
+  const auto before = settled_output();
+  ASSERT_TRUE(before);
 
   ASSERT_TRUE(session().press_keys(alt_enter));
   EXPECT_TRUE(shows_full_screen(picture)) << "after the first Alt+Enter";
-  // weston takes the keyboard away with the title bar and gives it to
-  // nobody; a click into the picture gives it back, as to any window.
-  session().click(nested_output_width / 2, nested_output_height / 2);
   ASSERT_TRUE(session().press_keys(alt_enter));
   EXPECT_TRUE(shows_window(picture, area)) << "after the second Alt+Enter";
+  EXPECT_TRUE(shows_title_bar(title_bar_of(*before, area), area));
 
   ASSERT_TRUE(session().press_keys(letter_z));
   EXPECT_TRUE(ends_with(run->process(), 0, ""));
@@ -294,10 +334,6 @@ TEST_F(e2e_nested_compositor, the_maximise_button_gives_full_screen_or_nothing_n
       << (found ? "the picture sits in a larger client area"
                 : "the picture is not shown whole and unscaled");
   ASSERT_TRUE(still_running_after(run->process(), 0ms));
-  // The title bar had the keyboard (weston) and took it away with it; a click
-  // into the picture gives it back.
-  const client_area clicked = as_window ? *found : window_middle;
-  session().click(clicked.x + plot_width / 2, clicked.y + plot_height / 2);
   ASSERT_TRUE(session().press_keys(letter_z));
   EXPECT_TRUE(ends_with(run->process(), 0, ""));
 }
