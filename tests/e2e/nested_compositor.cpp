@@ -6,11 +6,11 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string_view>
 #include <thread>
@@ -311,20 +311,27 @@ bool picture_fills_client_area(const rgb_image& output, client_area area) {
 }
 
 std::vector<std::pair<int, int>> window_sizes_given(const std::string& log) {
-  static const std::regex request(
-      R"(xdg_surface@\d+\.set_window_geometry\(-?\d+, -?\d+, (\d+), (\d+)\))");
+  static constexpr std::string_view request = ".set_window_geometry(";
   std::vector<std::pair<int, int>> sizes;
-  for (std::sregex_iterator match(log.begin(), log.end(), request), end; match != end; ++match) {
-    sizes.emplace_back(std::stoi((*match)[1]), std::stoi((*match)[2]));
+  for (auto at = log.find(request); at != std::string::npos; at = log.find(request, at + 1)) {
+    // x, y, width, height
+    const auto start = at + request.size();
+    std::istringstream fields(log.substr(start, log.find(')', start) - start));
+    std::array<int, 4> numbers{};
+    char comma = 0;
+    fields >> numbers[0] >> comma >> numbers[1] >> comma >> numbers[2] >> comma >> numbers[3];
+    if (fields) sizes.emplace_back(numbers[2], numbers[3]);
   }
   return sizes;
 }
 
 std::vector<std::string> titles_given(const std::string& log) {
-  static const std::regex request(R"re(xdg_toplevel@\d+\.set_title\("([^"]*)"\))re");
+  static constexpr std::string_view request = ".set_title(\"";
   std::vector<std::string> titles;
-  for (std::sregex_iterator match(log.begin(), log.end(), request), end; match != end; ++match) {
-    titles.push_back((*match)[1]);
+  for (auto at = log.find(request); at != std::string::npos; at = log.find(request, at + 1)) {
+    const auto start = at + request.size();
+    const auto end = log.find("\")", start);
+    if (end != std::string::npos) titles.push_back(log.substr(start, end - start));
   }
   return titles;
 }
