@@ -337,13 +337,13 @@ void sdl_display::update_active(plot_screen& screen) {
 
 void sdl_display::switch_full_screen(plot_screen& screen) {
   const bool wanted = !screen.full_screen;
-  if (wanted) show_wayland_title_bar(window_, false);
+  if (wanted) before_wayland_full_screen(window_);
   if (SDL_SetWindowFullscreen(window_, mode_flags(wanted)) == 0) {
     screen.full_screen = wanted;
   } else {
     SDL_SetWindowFullscreen(window_, mode_flags(screen.full_screen));
   }
-  if (!screen.full_screen) show_wayland_title_bar(window_, true);
+  if (!screen.full_screen) after_wayland_full_screen(window_);
   fetch_window_surface();
   screen.palette_changed = true;
   screen.mark_all_rows();

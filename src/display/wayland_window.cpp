@@ -61,10 +61,16 @@ void fix_wayland_window_size(SDL_Window* window, int width, int height) {
 // the keyboard to the surface that was clicked, the title bar's too, and
 // takes it from a hidden one to give it to nobody; from a surface that is
 // destroyed it goes back to the window's own. A window without its border
-// has no title bar surfaces at all.
-void show_wayland_title_bar(SDL_Window* window, bool shown) {
-  if (!runs_on_wayland()) return;
-  SDL_SetWindowBordered(window, shown ? SDL_TRUE : SDL_FALSE);
+// has no title bar surfaces at all. Where the window itself has the
+// keyboard, as after a click into it or under a compositor that draws the
+// title bar itself, the border stays.
+void before_wayland_full_screen(SDL_Window* window) {
+  if (!runs_on_wayland() || SDL_GetKeyboardFocus() == window) return;
+  SDL_SetWindowBordered(window, SDL_FALSE);
+}
+
+void after_wayland_full_screen(SDL_Window* window) {
+  if (runs_on_wayland()) SDL_SetWindowBordered(window, SDL_TRUE);
 }
 
 int wayland_connection_of(SDL_Window* window) {

@@ -23,10 +23,12 @@ void fix_wayland_window_size(SDL_Window* window, int width, int height);
 // Whether SDL's video runs on Wayland.
 bool runs_on_wayland();
 
-// Under Wayland the title bar that the program draws goes before the window
-// fills the screen, and comes back once it is a window again. Does nothing
-// under another window system.
-void show_wayland_title_bar(SDL_Window* window, bool shown);
+// Before the switch to full screen and once the window is a window again:
+// under Wayland a title bar that holds the keyboard goes before the window
+// fills the screen, and comes back with the window. Does nothing under
+// another window system.
+void before_wayland_full_screen(SDL_Window* window);
+void after_wayland_full_screen(SDL_Window* window);
 
 // The descriptor of the window's connection to its compositor; -1 under
 // another window system.
