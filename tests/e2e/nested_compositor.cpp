@@ -39,24 +39,22 @@ constexpr const char* weston_config =
 
 struct compositor_entry {
   std::string_view name;
-  const char* program;
   std::vector<std::string> arguments;  // "{config}" stands for the config file
   std::vector<std::string> settings;
+  bool needs_session_bus = false;
 };
 
 const std::vector<compositor_entry>& compositors() {
   static const std::vector<compositor_entry> table{
       {"weston",
-       "weston",
        {"--backend=x11-backend.so", "--width=1024", "--height=768", "--socket=wayland-nested",
         "--config={config}"},
        {}},
-      // GNOME's compositor without the shell; it wants a session bus, and its
-      // settings stay in memory.
+      // GNOME's compositor without the shell; its settings stay in memory.
       {"mutter",
-       "dbus-run-session",
-       {"--", "mutter", "--wayland", "--nested", "--no-x11", "--wayland-display=wayland-nested"},
-       {"GSETTINGS_BACKEND=memory", "MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768"}},
+       {"--wayland", "--nested", "--no-x11", "--wayland-display=wayland-nested"},
+       {"GSETTINGS_BACKEND=memory", "MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768"},
+       true},
   };
   return table;
 }
@@ -95,6 +93,8 @@ nested_compositor_session::nested_compositor_session()
 
 nested_compositor_session::~nested_compositor_session() {
   compositor_.reset();
+  session_bus_.send_signal(SIGTERM);
+  session_bus_.wait_for_end(desktop_stop_grace);
   if (display_ != nullptr) XCloseDisplay(display_);
   server_.send_signal(SIGTERM);
   server_.wait_for_end(desktop_stop_grace);
@@ -124,7 +124,7 @@ bool nested_compositor_session::start_compositor() {
     return false;
   }
   // A program found nowhere in PATH comes back by its bare name.
-  if (!program_in_path(entry->program).is_absolute() || !program_in_path(name_).is_absolute()) {
+  if (!program_in_path(name_).is_absolute()) {
     compositor_found_ = false;
     failure_ = name_ + " is not installed";
     return false;
@@ -137,7 +137,7 @@ bool nested_compositor_session::start_compositor() {
   // could fill and stop the compositor.
   std::vector<std::string> arguments{"-c",
                                      "exec \"$0\" \"$@\" 2>" + (directory / log_name).string(),
-                                     program_in_path(entry->program).string()};
+                                     program_in_path(name_).string()};
   for (std::string argument : entry->arguments) {
     if (argument.ends_with("{config}"))
       argument.replace(argument.find("{config}"), 8, config.string());
@@ -147,6 +147,19 @@ bool nested_compositor_session::start_compositor() {
   settings.push_back("DISPLAY=" + display_name_);
   settings.push_back("HOME=" + directory.string());
   settings.push_back("WAYLAND_DEBUG=server");
+  if (entry->needs_session_bus) {
+    // A bus of the compositor's own user, which the test ends with it.
+    const std::string address = start_and_read_line(
+        session_bus_, "dbus-daemon",
+        {"--session", "--nofork", "--nopidfile", "--print-address={fd}"},
+        test_support::environment_without({"DBUS_SESSION_BUS_ADDRESS"}), compositor_->identity());
+    if (address.empty()) {
+      failure_ = "the session bus did not start: " + session_bus_.start_failure() +
+                 session_bus_.standard_error();
+      return false;
+    }
+    settings.push_back("DBUS_SESSION_BUS_ADDRESS=" + address);
+  }
   // The compositor's own window on the X server, once it is shown.
   const auto output_shown = [this] {
     Window root = None;

@@ -93,6 +93,7 @@ class nested_compositor_session {
   x_window output_ = 0;
   test_support::temporary_directory empty_plugin_folder_;
   std::optional<wayland_compositor> compositor_;
+  test_support::child_process session_bus_;
   desktop_access access_;
   std::string failure_;
 };

@@ -46,7 +46,8 @@ std::filesystem::path program_in_path(std::string_view name) {
 
 std::string start_and_read_line(test_support::child_process& program, std::string_view name,
                                 const std::vector<std::string>& arguments,
-                                const std::vector<std::string>& environment) {
+                                const std::vector<std::string>& environment,
+                                const std::optional<test_support::user_identity>& identity) {
   std::array<int, 2> ends{};
   if (pipe2(ends.data(), O_CLOEXEC) != 0) return {};
   // Only the write end goes to the program.
@@ -59,7 +60,7 @@ std::string start_and_read_line(test_support::child_process& program, std::strin
     }
     filled.push_back(std::move(argument));
   }
-  const bool started = program.start({program_in_path(name), filled, environment, "/"});
+  const bool started = program.start({program_in_path(name), filled, environment, "/", identity});
   close(ends[1]);
   std::string line = started ? read_line(ends[0]) : std::string();
   close(ends[0]);
