@@ -14,7 +14,9 @@ windows_packages=(cmake make g++-mingw-w64-x86-64-posix wine64 dpkg-dev googlete
 if [ "$mode" = windows ]; then
   packages=("${windows_packages[@]}" "$@")
 else
-  packages=(g++ cmake make pkg-config libsdl2-dev "$@")
+  # SDL draws a Wayland window's title bar through libdecor, whose plugin is
+  # only recommended by it.
+  packages=(g++ cmake make pkg-config libsdl2-dev libdecor-0-plugin-1-cairo "$@")
 fi
 [ "$mode" = test ] && packages+=(
   "${windows_packages[@]}"

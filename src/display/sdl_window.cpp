@@ -54,7 +54,9 @@ void set_hints() {
 // libwayland a missing runtime directory straight to standard error, past
 // SDL's log; so standard error is muted while video starts.
 bool start_video_driver(const char* driver) {
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+  // Over SDL_VIDEODRIVER in the environment, which SDL otherwise prefers to
+  // a hint even when it is empty.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
   choose_framebuffer_for(driver);
   const standard_error_muted muted;
   if (std::string_view(driver) == wayland_video_driver && !wayland_compositor_offers_a_seat()) {
@@ -68,7 +70,11 @@ bool start_video_driver(const char* driver) {
 // used only when SDL_VIDEODRIVER asks for them by name; otherwise the
 // desktop's own drivers are tried in their order.
 bool start_video() {
-  if (const char* chosen = std::getenv(SDL_HINT_VIDEODRIVER)) return start_video_driver(chosen);
+  // An empty name asks for nothing, as if it were not set.
+  if (const char* chosen = std::getenv(SDL_HINT_VIDEODRIVER);
+      chosen != nullptr && *chosen != '\0') {
+    return start_video_driver(chosen);
+  }
   return start_desktop_video(start_video_driver);
 }
 
@@ -145,6 +151,8 @@ class sdl_display {
   // window, its middle in full screen.
   SDL_Rect placement_{0, 0, screen_width, screen_height};
   bool screen_saver_was_enabled_ = false;
+  // A maximise to undo in the next pass.
+  bool restore_due_ = false;
 };
 
 bool sdl_display::set_up(plot_screen& screen, const std::string& title, bool full_screen) {
@@ -199,6 +207,11 @@ void sdl_display::close() {
 }
 
 bool sdl_display::present(plot_screen& screen) {
+  const bool restored = restore_due_;
+  if (restored) {
+    SDL_RestoreWindow(window_);
+    restore_due_ = false;
+  }
   const bool palette_applied = screen.palette_changed;
   if (palette_applied) {
     apply_palette(screen.colours);
@@ -207,8 +220,8 @@ bool sdl_display::present(plot_screen& screen) {
   const std::optional<row_range> rows = screen.take_marked_rows();
   if (rows) show_rows(*rows);
   const bool shown = palette_applied || rows.has_value();
-  const bool handled = (shown || pump_due()) && handle_events(screen);
-  sdl_called_in_last_pass_ = shown || handled;
+  const bool handled = (shown || restored || pump_due()) && handle_events(screen);
+  sdl_called_in_last_pass_ = shown || restored || handled;
   // Anything else that the next pass could find, the drawing side, the
   // display or the clock brings, and each of them ends the idle time.
   const bool busy = !display_watched_ || sdl_called_in_last_pass_;
@@ -278,9 +291,11 @@ void sdl_display::show_again(plot_screen& screen) {
 
 // Some window managers grant another client's request for a new size, or
 // come back from full screen a few pixels off; the window is 640x480
-// whatever they do.
+// whatever they do. A Wayland window's size is the one that the compositor
+// last configured, and a size that SDL set besides would only be SDL's idea:
+// the surface would keep its size and the picture be stretched over it.
 void sdl_display::keep_window_size(const plot_screen& screen) {
-  if (screen.full_screen) return;
+  if (screen.full_screen || runs_on_wayland()) return;
   int width = 0;
   int height = 0;
   SDL_GetWindowSize(window_, &width, &height);
@@ -297,17 +312,23 @@ void sdl_display::update_active(plot_screen& screen) {
 
 void sdl_display::switch_full_screen(plot_screen& screen) {
   const bool wanted = !screen.full_screen;
+  if (wanted) before_wayland_full_screen(window_);
   if (SDL_SetWindowFullscreen(window_, mode_flags(wanted)) == 0) {
     screen.full_screen = wanted;
   } else {
     SDL_SetWindowFullscreen(window_, mode_flags(screen.full_screen));
   }
+  if (!screen.full_screen) after_wayland_full_screen(window_);
   fetch_window_surface();
   screen.palette_changed = true;
   screen.mark_all_rows();
 }
 
+// A key that reached the window proves that it has the keyboard, whatever
+// focus events came before it: weston gives the keyboard to the surface of
+// the title bar that was clicked, and SDL then tells only of a focus lost.
 void sdl_display::handle_key(plot_screen& screen, const SDL_Keysym& key) {
+  screen.active = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) == 0;
   switch (key_press_meaning_of(key.sym, key.mod)) {
     case key_press_meaning::counts:
       screen.key_arrived = true;
@@ -335,7 +356,14 @@ void sdl_display::handle_window_event(plot_screen& screen, Uint8 event) {
       break;
     // A maximise, where the window manager offers one for a window of one
     // size, asks for the full-screen switch; the window goes back to normal.
+    // A Wayland compositor takes the way back only once the maximised size
+    // is on the screen, and a switch on top of it would keep that size's
+    // limits: there the maximise is undone in the next pass, and that is all.
     case SDL_WINDOWEVENT_MAXIMIZED:
+      if (runs_on_wayland()) {
+        restore_due_ = true;
+        break;
+      }
       SDL_RestoreWindow(window_);
       if (screen.active) switch_full_screen(screen);
       break;

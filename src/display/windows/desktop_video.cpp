@@ -23,6 +23,9 @@ int prepare_x11_window(SDL_Window*) { return -1; }
 
 bool wayland_compositor_offers_a_seat() { return false; }
 void fix_wayland_window_size(SDL_Window*, int, int) {}
+bool runs_on_wayland() { return false; }
+void before_wayland_full_screen(SDL_Window*) {}
+void after_wayland_full_screen(SDL_Window*) {}
 int wayland_connection_of(SDL_Window*) { return -1; }
 
 void watch_x_connection(std::promise<bool>&) {}
