@@ -11,7 +11,7 @@
 
 #include "app/end_steps.hpp"
 #include "app/fault_signals.hpp"
-#include "display/sdl_window.hpp"
+#include "display/presentation.hpp"
 #include "display/window_title.hpp"
 
 namespace sigdots {
