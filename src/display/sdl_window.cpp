@@ -126,8 +126,7 @@ class sdl_display final : public window_layer {
   bool screen_saver_was_enabled_ = false;
 };
 
-bool sdl_display::open(const screen_picture& picture, const std::string& title,
-                       bool full_screen) {
+bool sdl_display::open(const screen_picture& picture, const std::string& title, bool full_screen) {
   SDL_LogSetOutputFunction(discard_message, nullptr);
   set_hints();
   if (!start_video()) return false;

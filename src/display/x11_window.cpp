@@ -217,9 +217,9 @@ bool x11_display::find_pixel_format() {
        xcb_format_next(&formats)) {
     if (formats.data->depth == screen_->root_depth) bits_per_pixel = formats.data->bits_per_pixel;
   }
-  format_ = {screen_->root_depth,      bits_per_pixel / 8,
-             visual->red_mask,         visual->green_mask,
-             visual->blue_mask,        setup_->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST};
+  format_ = {screen_->root_depth, bits_per_pixel / 8,
+             visual->red_mask,    visual->green_mask,
+             visual->blue_mask,   setup_->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST};
   return bits_per_pixel % 8 == 0 && can_pack_into(format_);
 }
 
@@ -311,9 +311,9 @@ void x11_display::take_keyboard(xcb_get_keyboard_mapping_cookie_t keys,
                    keysyms, keysyms + xcb_get_keyboard_mapping_keysyms_length(key_reply.get()))};
   alt_mask_ = alt_modifier_mask(
       keyboard_,
-      std::span(xcb_get_modifier_mapping_keycodes(modifier_reply.get()),
-                static_cast<std::size_t>(
-                    xcb_get_modifier_mapping_keycodes_length(modifier_reply.get()))),
+      std::span(
+          xcb_get_modifier_mapping_keycodes(modifier_reply.get()),
+          static_cast<std::size_t>(xcb_get_modifier_mapping_keycodes_length(modifier_reply.get()))),
       modifier_reply->keycodes_per_modifier);
 }
 
@@ -330,15 +330,15 @@ bool x11_display::attach_shared_memory() {
   segment_id_ = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
   if (segment_id_ < 0) return false;
   segment_address_ = shmat(segment_id_, nullptr, 0);
-  if (segment_address_ == reinterpret_cast<void*>(-1)) {
+  // shmat's failure is the address -1.
+  if (reinterpret_cast<std::intptr_t>(segment_address_) == -1) {
     segment_address_ = nullptr;
     return false;
   }
   segment_ = xcb_generate_id(connection_);
-  const reply_ptr<xcb_generic_error_t> refusal{
-      xcb_request_check(connection_, xcb_shm_attach_checked(connection_, segment_,
-                                                            static_cast<std::uint32_t>(segment_id_),
-                                                            1))};
+  const reply_ptr<xcb_generic_error_t> refusal{xcb_request_check(
+      connection_,
+      xcb_shm_attach_checked(connection_, segment_, static_cast<std::uint32_t>(segment_id_), 1))};
   shmctl(segment_id_, IPC_RMID, nullptr);
   segment_id_ = -1;
   if (refusal || xcb_connection_has_error(connection_)) {
@@ -363,8 +363,7 @@ void x11_display::set_up_transfer(bool server_offers_shared_memory) {
   rows_per_request_ = std::max<std::size_t>(1, (request_limit - put_image_header_size) / row_size);
 }
 
-bool x11_display::open(const screen_picture& picture, const std::string& title,
-                       bool full_screen) {
+bool x11_display::open(const screen_picture& picture, const std::string& title, bool full_screen) {
   picture_ = &picture;
   full_screen_ = full_screen;
   if (!find_pixel_format()) return false;
@@ -385,8 +384,8 @@ bool x11_display::open(const screen_picture& picture, const std::string& title,
       XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values.data());
   std::array<xcb_intern_atom_cookie_t, atom_count> atom_cookies{};
   for (std::size_t index = 0; index < atom_count; ++index) {
-    atom_cookies[index] = xcb_intern_atom(connection_, 0, atom_names[index].size(),
-                                          atom_names[index].data());
+    atom_cookies[index] =
+        xcb_intern_atom(connection_, 0, atom_names[index].size(), atom_names[index].data());
   }
   const auto keys = xcb_get_keyboard_mapping(connection_, setup_->min_keycode,
                                              setup_->max_keycode - setup_->min_keycode + 1);
@@ -463,16 +462,16 @@ void x11_display::apply_palette(const palette& colours) {
 void x11_display::show_rows(row_range rows) {
   if (lost_) return;
   const std::size_t row_size = packed_row_size(format_, 1);
-  const auto row_count = static_cast<std::size_t>(rows.last - rows.first + 1);
-  const std::span<std::uint8_t> packed = image_.subspan(rows.first * row_size, row_count * row_size);
+  const std::size_t row_count = static_cast<std::size_t>(rows.last - rows.first) + 1;
+  const std::span<std::uint8_t> packed =
+      image_.subspan(rows.first * row_size, row_count * row_size);
   pack_rows(*picture_, rows, pixels_, format_, 1, packed);
   if (transfer_ == x11_picture_transfer::shared_memory) {
-    xcb_shm_put_image(connection_, window_, graphics_, screen_width, screen_height, 0,
-                      static_cast<std::uint16_t>(rows.first), screen_width,
-                      static_cast<std::uint16_t>(row_count), picture_x_,
-                      static_cast<std::int16_t>(picture_y_ + rows.first),
-                      static_cast<std::uint8_t>(format_.depth), XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
-                      segment_, 0);
+    xcb_shm_put_image(
+        connection_, window_, graphics_, screen_width, screen_height, 0,
+        static_cast<std::uint16_t>(rows.first), screen_width, static_cast<std::uint16_t>(row_count),
+        picture_x_, static_cast<std::int16_t>(picture_y_ + rows.first),
+        static_cast<std::uint8_t>(format_.depth), XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
   } else {
     for (std::size_t sent = 0; sent < row_count; sent += rows_per_request_) {
       const std::size_t strip = std::min(rows_per_request_, row_count - sent);
@@ -480,8 +479,7 @@ void x11_display::show_rows(row_range rows) {
                     static_cast<std::uint16_t>(strip), picture_x_,
                     static_cast<std::int16_t>(picture_y_ + rows.first + sent), 0,
                     static_cast<std::uint8_t>(format_.depth),
-                    static_cast<std::uint32_t>(strip * row_size),
-                    packed.data() + sent * row_size);
+                    static_cast<std::uint32_t>(strip * row_size), packed.data() + sent * row_size);
     }
   }
   sent_in_pass_ = true;
@@ -537,9 +535,9 @@ void x11_display::place_without_window_manager(bool full_screen) {
   } else {
     xcb_delete_property(connection_, window_, atoms_[motif_wm_hints]);
   }
-  const std::array<std::uint32_t, 5> geometry = {
-      static_cast<std::uint32_t>(place.x), static_cast<std::uint32_t>(place.y), place.width,
-      place.height, XCB_STACK_MODE_ABOVE};
+  const std::array<std::uint32_t, 5> geometry = {static_cast<std::uint32_t>(place.x),
+                                                 static_cast<std::uint32_t>(place.y), place.width,
+                                                 place.height, XCB_STACK_MODE_ABOVE};
   xcb_configure_window(connection_, window_,
                        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                            XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
@@ -582,8 +580,8 @@ std::optional<window_event> x11_display::size_change(const xcb_configure_notify_
   xcb_clear_area(connection_, 0, window_, 0, 0, 0, 0);
   if (!full_screen_ && (width_ != screen_width || height_ != screen_height)) {
     const std::array<std::uint32_t, 2> size = {screen_width, screen_height};
-    xcb_configure_window(connection_, window_,
-                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size.data());
+    xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         size.data());
   }
   repaint_due_ = true;
   return window_event{window_event_kind::picture_lost};
@@ -594,15 +592,17 @@ std::optional<window_event> x11_display::size_change(const xcb_configure_notify_
 // goes back to normal; some window managers call a window that covers the
 // screen maximised, which in full screen asks for nothing.
 std::optional<window_event> x11_display::window_state_change() {
-  const reply_ptr<xcb_get_property_reply_t> state{xcb_get_property_reply(
-      connection_,
-      xcb_get_property(connection_, 0, window_, atoms_[net_wm_state], XCB_ATOM_ATOM, 0,
-                       UINT32_MAX / request_unit),
-      nullptr)};
+  const reply_ptr<xcb_get_property_reply_t> state{
+      xcb_get_property_reply(connection_,
+                             xcb_get_property(connection_, 0, window_, atoms_[net_wm_state],
+                                              XCB_ATOM_ATOM, 0, UINT32_MAX / request_unit),
+                             nullptr)};
   if (!state || state->format != 32) return std::nullopt;
   const std::span atoms(static_cast<const xcb_atom_t*>(xcb_get_property_value(state.get())),
                         state->value_len);
-  const auto holds = [&](atom name) { return std::ranges::find(atoms, atoms_[name]) != atoms.end(); };
+  const auto holds = [&](atom name) {
+    return std::ranges::find(atoms, atoms_[name]) != atoms.end();
+  };
   const bool hidden = holds(net_wm_state_hidden);
   const bool maximised = holds(net_wm_state_maximized_vert) || holds(net_wm_state_maximized_horz);
   const bool newly_maximised = maximised && !maximised_ && !full_screen_;
