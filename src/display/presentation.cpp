@@ -19,11 +19,11 @@
 #include <string_view>
 #include <thread>
 
-#include "app/fault_signals.hpp"
 #include "display/key_press_rules.hpp"
 #include "display/sdl_window.hpp"
 #include "display/window_layer.hpp"
 #include "display/x11_window.hpp"
+#include "process/fault_signals.hpp"
 
 namespace sigdots {
 namespace {

@@ -15,9 +15,9 @@
 #include <optional>
 #include <string_view>
 
-#include "app/standard_error.hpp"
 #include "display/sdl_keys.hpp"
 #include "display/wayland_window.hpp"
+#include "process/standard_error.hpp"
 
 namespace sigdots {
 namespace {

@@ -21,10 +21,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/standard_error.hpp"
 #include "display/x11_keys.hpp"
 #include "display/x11_picture_transfer.hpp"
 #include "display/x11_pixel_format.hpp"
+#include "process/standard_error.hpp"
 
 namespace sigdots {
 namespace {
