@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstring>
 
+#include "process/fault_signals.hpp"
+
 namespace sigdots {
 namespace {
 
@@ -54,7 +56,7 @@ error_number text_source::open(std::string_view path) {
   descriptor_ = descriptor;
   unread_bytes_ = size_bytes;
   cut_ = false;
-  position_ = kept_bytes;
+  position_.move_to(kept_bytes);
   filled_ = kept_bytes;
   mark_stop_byte();
   return no_error;
@@ -62,11 +64,14 @@ error_number text_source::open(std::string_view path) {
 
 void text_source::mark_stop_byte() {
   buffer_[filled_] = stop_byte;
-  flag_field_ends(buffer_, filled_ + 1, field_end_flags_);
-  find_flags_ahead();
+  position_.flag(buffer_, filled_ + 1);
 }
 
-void text_source::close() { ::close(descriptor_); }
+error_number text_source::close() {
+  // Never retried, not even after EINTR: Linux has released the descriptor
+  // by then, and another thread may already have been given its number.
+  return ::close(descriptor_) == 0 ? no_error : illegal_function_call;
+}
 
 bool text_source::refill() {
   if (cut_ || unread_bytes_ == 0) return false;
@@ -78,13 +83,14 @@ bool text_source::refill() {
   // far gives it back there.
   buffer_[0] = buffer_[filled_ - kept_bytes];
   unsigned char* const text = buffer_ + kept_bytes;
+  end_if_signalled();
   const ssize_t got = read(descriptor_, text, wanted);
   if (got <= 0) {
     cut_ = true;
     return false;
   }
   unread_bytes_ -= got;
-  position_ = kept_bytes;
+  position_.move_to(kept_bytes);
   filled_ = kept_bytes + static_cast<int>(got);
   const void* const text_end = std::memchr(text, text_end_byte, static_cast<std::size_t>(got));
   if (text_end != nullptr) {
