@@ -143,7 +143,7 @@ void delayed_x_link::relay() {
           {arrival + delay_, {buffer.begin(), buffer.begin() + static_cast<std::size_t>(size)}});
     }
     if (watched[1].revents != 0) {
-      const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      const int client = accept_client(listener_);
       const int server = connect_to_x_socket(server_socket_path_);
       if (client >= 0 && server >= 0) {
         delayed_connection connection;

@@ -160,7 +160,7 @@ void x_connection_cutter::relay() {
     }
     if (watched[1].revents != 0 && !cutting) {
       relayed_connection connection;
-      connection.client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      connection.client = accept_client(listener_);
       connection.server = connect_to_x_socket(server_socket_path_);
       if (connection.client >= 0 && connection.server >= 0) {
         connections.push_back(connection);

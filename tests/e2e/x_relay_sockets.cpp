@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -35,6 +36,13 @@ std::optional<loopback_display> listen_as_loopback_display() {
   }
   return loopback_display{listener,
                           "127.0.0.1:" + std::to_string(ntohs(address.sin_port) - x_tcp_port_base)};
+}
+
+int accept_client(int listener) {
+  const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  const int no_delay = 1;
+  if (client >= 0) setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &no_delay, sizeof no_delay);
+  return client;
 }
 
 std::string x_server_socket_path(const std::string& display_name) {

@@ -21,6 +21,10 @@ struct loopback_display {
 // had.
 std::optional<loopback_display> listen_as_loopback_display();
 
+// The next client of such a display, its small writes sent at once as X
+// clients and servers send theirs; -1 when none could be taken.
+int accept_client(int listener);
+
 // The local socket of a display named like ":N" or "host:N.S"; empty when the
 // name has no display number.
 std::string x_server_socket_path(const std::string& display_name);
