@@ -1,8 +1,6 @@
 #include "delayed_x_link.hpp"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,8 +10,6 @@
 #include <deque>
 #include <optional>
 #include <vector>
-
-#include "x_relay_sockets.hpp"
 
 namespace sigdots::e2e {
 namespace {
@@ -80,25 +76,11 @@ int milliseconds_to_next_delivery(const std::vector<delayed_connection>& connect
 
 delayed_x_link::delayed_x_link(const std::string& server_display_name,
                                std::chrono::milliseconds delay)
-    : server_socket_path_(x_server_socket_path(server_display_name)), delay_(delay) {
-  if (server_socket_path_.empty() || pipe2(stop_pipe_, O_CLOEXEC) != 0) return;
-  const std::optional<loopback_display> display = listen_as_loopback_display();
-  if (!display) return;
-  listener_ = display->listener;
-  display_name_ = display->display_name;
-  relay_thread_ = std::thread([this] { relay(); });
+    : delay_(delay), relay_(server_display_name) {
+  relay_.start([this] { relay(); });
 }
 
-delayed_x_link::~delayed_x_link() {
-  if (relay_thread_.joinable()) {
-    const char stop = 0;
-    [[maybe_unused]] const ssize_t written = write(stop_pipe_[1], &stop, 1);
-    relay_thread_.join();
-  }
-  for (const int fd : stop_pipe_) {
-    if (fd >= 0) close(fd);
-  }
-}
+delayed_x_link::~delayed_x_link() = default;
 
 void delayed_x_link::relay() {
   std::vector<delayed_connection> connections;
@@ -116,7 +98,7 @@ void delayed_x_link::relay() {
     std::erase_if(connections,
                   [](const delayed_connection& connection) { return connection.closed; });
 
-    std::vector<pollfd> watched{{stop_pipe_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
+    std::vector<pollfd> watched{{relay_.stop_fd(), POLLIN, 0}, {relay_.listener(), POLLIN, 0}};
     std::vector<delayed_direction*> sources;
     for (delayed_connection& connection : connections) {
       for (delayed_direction& direction : connection.directions) {
@@ -143,21 +125,16 @@ void delayed_x_link::relay() {
           {arrival + delay_, {buffer.begin(), buffer.begin() + static_cast<std::size_t>(size)}});
     }
     if (watched[1].revents != 0) {
-      const int client = accept_client(listener_);
-      const int server = connect_to_x_socket(server_socket_path_);
-      if (client >= 0 && server >= 0) {
+      const relay_ends ends = relay_.accept_connection();
+      if (ends.client >= 0) {
         delayed_connection connection;
-        connection.directions[0].from = connection.directions[1].to = client;
-        connection.directions[0].to = connection.directions[1].from = server;
+        connection.directions[0].from = connection.directions[1].to = ends.client;
+        connection.directions[0].to = connection.directions[1].from = ends.server;
         connections.push_back(std::move(connection));
-      } else {
-        if (client >= 0) close(client);
-        if (server >= 0) close(server);
       }
     }
   }
   for (delayed_connection& connection : connections) connection.close_both();
-  close(listener_);
 }
 
 }  // namespace sigdots::e2e

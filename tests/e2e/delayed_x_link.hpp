@@ -8,7 +8,8 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
+
+#include "x_relay.hpp"
 
 namespace sigdots::e2e {
 
@@ -19,20 +20,16 @@ class delayed_x_link {
   delayed_x_link(const delayed_x_link&) = delete;
   delayed_x_link& operator=(const delayed_x_link&) = delete;
 
-  bool ready() const { return listener_ >= 0; }
+  bool ready() const { return relay_.ready(); }
   // The display that the clients are to use.
-  const std::string& display_name() const { return display_name_; }
+  const std::string& display_name() const { return relay_.display_name(); }
 
  private:
   void relay();
 
-  std::string server_socket_path_;
   std::chrono::milliseconds delay_;
-  int listener_ = -1;
-  // Written to end the relay.
-  int stop_pipe_[2] = {-1, -1};
-  std::string display_name_;
-  std::thread relay_thread_;
+  // Last, so that its thread has ended before the rest goes.
+  x_relay relay_;
 };
 
 }  // namespace sigdots::e2e

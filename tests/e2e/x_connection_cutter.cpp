@@ -1,8 +1,6 @@
 #include "x_connection_cutter.hpp"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,8 +8,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <vector>
-
-#include "x_relay_sockets.hpp"
 
 namespace sigdots::e2e {
 namespace {
@@ -75,25 +71,11 @@ void close_connection(relayed_connection& connection) {
 
 x_connection_cutter::x_connection_cutter(const std::string& server_display_name,
                                          std::optional<std::uint8_t> cut_opcode)
-    : server_socket_path_(x_server_socket_path(server_display_name)), cut_opcode_(cut_opcode) {
-  if (server_socket_path_.empty() || pipe2(stop_pipe_, O_CLOEXEC) != 0) return;
-  const std::optional<loopback_display> display = listen_as_loopback_display();
-  if (!display) return;
-  listener_ = display->listener;
-  display_name_ = display->display_name;
-  relay_thread_ = std::thread([this] { relay(); });
+    : cut_opcode_(cut_opcode), relay_(server_display_name) {
+  relay_.start([this] { relay(); });
 }
 
-x_connection_cutter::~x_connection_cutter() {
-  if (relay_thread_.joinable()) {
-    const char stop = 0;
-    [[maybe_unused]] const ssize_t written = write(stop_pipe_[1], &stop, 1);
-    relay_thread_.join();
-  }
-  for (const int fd : stop_pipe_) {
-    if (fd >= 0) close(fd);
-  }
-}
+x_connection_cutter::~x_connection_cutter() = default;
 
 void x_connection_cutter::relay() {
   std::vector<relayed_connection> connections;
@@ -128,7 +110,7 @@ void x_connection_cutter::relay() {
 
   bool cutting = false;
   while (!cutting) {
-    std::vector<pollfd> watched{{stop_pipe_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
+    std::vector<pollfd> watched{{relay_.stop_fd(), POLLIN, 0}, {relay_.listener(), POLLIN, 0}};
     for (const relayed_connection& connection : connections) {
       watched.push_back({connection.client, POLLIN, 0});
       watched.push_back({connection.server, POLLIN, 0});
@@ -159,13 +141,12 @@ void x_connection_cutter::relay() {
       }
     }
     if (watched[1].revents != 0 && !cutting) {
-      relayed_connection connection;
-      connection.client = accept_client(listener_);
-      connection.server = connect_to_x_socket(server_socket_path_);
-      if (connection.client >= 0 && connection.server >= 0) {
+      const relay_ends ends = relay_.accept_connection();
+      if (ends.client >= 0) {
+        relayed_connection connection;
+        connection.client = ends.client;
+        connection.server = ends.server;
         connections.push_back(connection);
-      } else {
-        close_connection(connection);
       }
     }
     std::erase_if(connections,
@@ -175,7 +156,7 @@ void x_connection_cutter::relay() {
   // A server that goes away takes every connection with it, and its
   // display accepts no new one.
   for (relayed_connection& connection : connections) close_connection(connection);
-  close(listener_);
+  relay_.stop_listening();
 }
 
 }  // namespace sigdots::e2e
