@@ -14,7 +14,6 @@
 #        (defaults: build/sigdots, 10, 0.2)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
 . bench/sample_files.sh
 
 program=$(realpath -m "${1:-build/sigdots}")

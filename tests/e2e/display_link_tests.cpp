@@ -19,6 +19,7 @@
 
 #include "delayed_x_link.hpp"
 #include "e2e_test.hpp"
+#include "program_path.hpp"
 #include "x_input.hpp"
 
 namespace sigdots::e2e {
@@ -130,6 +131,10 @@ std::vector<std::string> processes_with_environment_entry(const std::string& ent
 // Everything the run starts inherits its environment, with the mark that
 // only this run's processes carry.
 TEST_F(e2e_no_session_bus, leaves_no_process_of_the_run_behind) {
+  // A D-Bus client with no bus starts one through it; where it is missing,
+  // nothing would be started whatever the program did.
+  ASSERT_TRUE(program_in_path("dbus-launch").is_absolute())
+      << "dbus-launch is not installed (Debian package dbus-x11)";
   const std::string mark = "SIGDOTS_E2E_RUN_MARK=" + std::to_string(getpid()) + "-no-bus";
   sigdots_run run(typical_case, session().display_name(), {mark});
   Window window = None;
