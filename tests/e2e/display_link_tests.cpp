@@ -131,8 +131,8 @@ std::vector<std::string> processes_with_environment_entry(const std::string& ent
 // Everything the run starts inherits its environment, with the mark that
 // only this run's processes carry.
 TEST_F(e2e_no_session_bus, leaves_no_process_of_the_run_behind) {
-  // A D-Bus client with no bus starts one through it; where it is missing,
-  // nothing would be started whatever the program did.
+  // With no session bus, a D-Bus client starts one through dbus-launch;
+  // where that is missing, nothing is left whatever the program does.
   ASSERT_TRUE(program_in_path("dbus-launch").is_absolute())
       << "dbus-launch is not installed (Debian package dbus-x11)";
   const std::string mark = "SIGDOTS_E2E_RUN_MARK=" + std::to_string(getpid()) + "-no-bus";
