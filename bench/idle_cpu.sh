@@ -7,11 +7,13 @@
 # the share of one core and exits non-zero when it is above the limit. As
 # those times count in clock ticks (0.1 % of a core over 10 s), it also
 # prints the threads' run time to the nanosecond, from their schedstat.
+# The program waits with two threads, the main one and the presentation
+# thread: the script counts them at the start and the end of the idle time,
+# prints them with their names, and exits non-zero when there are others.
 # Usage: bench/idle_cpu.sh [program] [idle-seconds] [limit-percent]
 #        (defaults: build/sigdots, 10, 0.2)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
 . bench/sample_files.sh
 
 program=$(realpath -m "${1:-build/sigdots}")
@@ -57,11 +59,15 @@ wait_for stable_capture
 # parentheses and is the program's file name, without blanks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 run_nanoseconds() { cat /proc/"$pid"/task/*/schedstat | awk '{ sum += $1 } END { print sum }'; }
+# thread_names: the names of the process's threads, in one line.
+thread_names() { cat /proc/"$pid"/task/*/comm | paste -sd' '; }
+threads_before=$(thread_names)
 before=$(cpu_ticks)
 run_before=$(run_nanoseconds)
 sleep "$idle_seconds"
 after=$(cpu_ticks)
 run_after=$(run_nanoseconds)
+threads_after=$(thread_names)
 if ! kill -0 "$pid" 2>/dev/null; then
   echo "idle_cpu.sh: sigdots ended while it should have been waiting" >&2
   cat "$work/sigdots.log" >&2
@@ -70,11 +76,16 @@ fi
 
 ticks_per_second=$(getconf CLK_TCK)
 awk -v ticks=$((after - before)) -v hz="$ticks_per_second" -v seconds="$idle_seconds" \
-  -v limit="$limit_percent" -v run=$((run_after - run_before)) 'BEGIN {
+  -v limit="$limit_percent" -v run=$((run_after - run_before)) \
+  -v threads_before="$threads_before" -v threads_after="$threads_after" 'BEGIN {
+  count_before = split(threads_before, names_before, " ")
+  count_after = split(threads_after, names_after, " ")
+  printf "threads while waiting: %d at the start (%s), %d at the end (%s); main and presentation: 2\n",
+    count_before, threads_before, count_after, threads_after
   percent = 100 * ticks / hz / seconds
   printf "idle CPU: %.3f %% of one core (%d ticks of 1/%d s in %d s; limit %.3f %%)\n",
     percent, ticks, hz, seconds, limit
   printf "run time: %.3f %% of one core (%.3f ms in %d s)\n",
     100 * run / 1e9 / seconds, run / 1e6, seconds
-  exit percent > limit ? 1 : 0
+  exit (percent > limit || count_before != 2 || count_after != 2) ? 1 : 0
 }'

@@ -20,7 +20,7 @@ packages=(g++ cmake make pkg-config libsdl2-dev libdecor-0-plugin-1-cairo
   mandoc groff-base dpkg-dev lintian
   clang libclang-rt-14-dev valgrind xdotool
   sway weston grim libwayland-dev nlohmann-json3-dev libegl-mesa0 libgl1-mesa-dri
-  mutter xfwm4 icewm fluxbox i3-wm dbus-daemon
+  mutter xfwm4 icewm fluxbox i3-wm dbus-daemon dbus-x11
 )
 
 missing=()

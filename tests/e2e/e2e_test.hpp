@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "picture.hpp"
 #include "run_checks.hpp"
@@ -24,6 +25,9 @@ class e2e_test : public ::testing::Test {
  protected:
   static void SetUpTestSuite();
   static void TearDownTestSuite();
+  // For a suite whose server differs from the usual one: its SetUpTestSuite
+  // starts the session with these arguments of the server's.
+  static void start_session(const std::vector<std::string>& server_arguments);
   void SetUp() override;
 
   static const x_session& session() { return *session_; }

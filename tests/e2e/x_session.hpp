@@ -21,8 +21,10 @@ inline constexpr int screen_height = 768;
 
 class x_session {
  public:
-  // Starts the server and the window manager and waits until both are ready.
-  x_session();
+  // Starts the server, given `server_arguments` beyond its own (as
+  // "-extension", "MIT-SHM" takes an extension away), and the window manager,
+  // and waits until both are ready.
+  explicit x_session(const std::vector<std::string>& server_arguments = {});
   ~x_session();
   x_session(const x_session&) = delete;
   x_session& operator=(const x_session&) = delete;
@@ -53,7 +55,7 @@ class x_session {
   void resume_server() const;
 
  private:
-  bool start_server();
+  bool start_server(const std::vector<std::string>& extra_arguments);
   bool start_session_bus();
   bool start_window_manager();
   bool window_manager_ready() const;
