@@ -22,8 +22,11 @@ namespace sigdots::e2e {
 
 class e2e_test : public ::testing::Test {
  protected:
+  // A suite that needs another screen than the desktop's sets its own
+  // session up with start_session.
   static void SetUpTestSuite();
   static void TearDownTestSuite();
+  static void start_session(screen_size size);
   void SetUp() override;
 
   static const x_session& session() { return *session_; }

@@ -131,7 +131,7 @@ bool x_error_trap::failed() {
   return last_error_code != 0;
 }
 
-x_session::x_session() : manager_(chosen_window_manager()) {
+x_session::x_session(screen_size size) : manager_(chosen_window_manager()), screen_(size) {
   XSetErrorHandler(record_error);
   if (manager_ == nullptr) {
     failure_ = std::string("SIGDOTS_E2E_WINDOW_MANAGER=") +
@@ -154,7 +154,7 @@ bool x_session::start_server() {
   const std::string number = start_and_read_line(
       server_, "Xvfb",
       {"-displayfd", "{fd}", "-screen", "0",
-       std::to_string(screen_width) + "x" + std::to_string(screen_height) + "x24", "-nolisten",
+       std::to_string(screen_.width) + "x" + std::to_string(screen_.height) + "x24", "-nolisten",
        "tcp", "-noreset"},
       test_support::environment_without({}));
   if (number.empty()) {

@@ -16,13 +16,19 @@
 
 namespace sigdots::e2e {
 
-inline constexpr int screen_width = 1024;
-inline constexpr int screen_height = 768;
+struct screen_size {
+  int width;
+  int height;
+};
+
+// The screen of a common desktop, where the window has room around it.
+inline constexpr screen_size desktop_screen{1024, 768};
 
 class x_session {
  public:
-  // Starts the server and the window manager and waits until both are ready.
-  x_session();
+  // Starts the server with a screen of `size` and the window manager, and
+  // waits until both are ready.
+  explicit x_session(screen_size size);
   ~x_session();
   x_session(const x_session&) = delete;
   x_session& operator=(const x_session&) = delete;
@@ -60,6 +66,7 @@ class x_session {
   void paint_root();
 
   const window_manager* manager_;
+  screen_size screen_;
   // The window manager's home: its files and its started mark.
   test_support::temporary_directory directory_;
   test_support::child_process server_;
