@@ -20,9 +20,9 @@
 #include <string>
 #include <system_error>
 
-#include "app/error_context.hpp"
 #include "app/sample_loader.hpp"
 #include "input/sample_reader.hpp"
+#include "process/error_context.hpp"
 
 namespace sigdots {
 namespace {

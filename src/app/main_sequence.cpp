@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/error_context.hpp"
-#include "app/program_end.hpp"
 #include "app/sample_loader.hpp"
-#include "app/start_up.hpp"
 #include "display/plot_window.hpp"
 #include "display/rasterizer.hpp"
 #include "input/sample_reader.hpp"
+#include "process/error_context.hpp"
+#include "process/program_end.hpp"
+#include "process/start_up.hpp"
 
 namespace sigdots {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <xmmintrin.h>
 
-#include "app/error_context.hpp"
-#include "app/fault_signals.hpp"
 #include "input/sample_reader.hpp"
+#include "process/error_context.hpp"
+#include "process/fault_signals.hpp"
 
 namespace sigdots {
 namespace {

@@ -9,10 +9,10 @@
 #include <thread>
 #include <utility>
 
-#include "app/end_steps.hpp"
-#include "app/fault_signals.hpp"
 #include "display/sdl_window.hpp"
 #include "display/window_title.hpp"
+#include "process/end_steps.hpp"
+#include "process/fault_signals.hpp"
 
 namespace sigdots {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/error_context.hpp"
 #include "display/screen.hpp"
+#include "process/error_context.hpp"
 
 namespace sigdots {
 

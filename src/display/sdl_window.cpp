@@ -23,14 +23,14 @@
 #include <string_view>
 #include <thread>
 
-#include "app/fault_signals.hpp"
-#include "app/standard_error.hpp"
 #include "display/full_screen_placement.hpp"
 #include "display/key_press_rules.hpp"
 #include "display/pixel_enlargement.hpp"
 #include "display/wayland_window.hpp"
 #include "display/x11_connection_loss.hpp"
 #include "display/x11_window.hpp"
+#include "process/fault_signals.hpp"
+#include "process/standard_error.hpp"
 
 namespace sigdots {
 namespace {

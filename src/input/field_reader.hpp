@@ -12,10 +12,10 @@
 
 #include <string_view>
 
-#include "app/error_context.hpp"
 #include "input/in_place_number.hpp"
 #include "input/number_conversion.hpp"
 #include "input/text_source.hpp"
+#include "process/error_context.hpp"
 
 namespace sigdots {
 

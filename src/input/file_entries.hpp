@@ -14,7 +14,9 @@
 namespace sigdots {
 
 // File numbers 1 to 255 name the reader's file entries; any other number is
-// never open.
+// never open. The program itself only ever opens number 1, but the numbers
+// are the reader's rule, and the table of 255 entries is what keeps every
+// one of them valid.
 inline constexpr std::int32_t first_file_number = 1;
 inline constexpr std::int32_t last_file_number = 255;
 

@@ -1,11 +1,32 @@
 #include "input/sample_reader.hpp"
 
+#include "process/end_steps.hpp"
+
 namespace sigdots {
 
 using file_entries::entry_of;
 using file_entries::file_entry;
 using file_entries::is_file_number;
 using file_entries::open_entry;
+
+namespace {
+
+bool close_registered = false;
+
+// The end step that closes whatever the reader still has open; its results
+// are ignored, since a number that is not open just gives 1 and the current
+// error number no longer matters once the program ends. Registered with the
+// first file opened, after start-up's report step and before the plot
+// window's teardown, so the files close after the window and before the
+// report is written.
+void close_all_files() {
+  for (std::int32_t file_number = first_file_number; file_number <= last_file_number;
+       ++file_number) {
+    close_file(file_number);
+  }
+}
+
+}  // namespace
 
 error_number open_for_reading(std::string_view file_name, std::int32_t file_number) {
   if (!is_file_number(file_number) || file_name.empty()) {
@@ -15,6 +36,10 @@ error_number open_for_reading(std::string_view file_name, std::int32_t file_numb
   if (entry.open) return set_error_number(illegal_function_call);
   const error_number result = entry.reader.open(file_name);
   entry.open = result == no_error;
+  if (entry.open && !close_registered) {
+    register_end_step(close_all_files);
+    close_registered = true;
+  }
   return set_error_number(result);
 }
 

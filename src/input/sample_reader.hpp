@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/error_context.hpp"
 #include "input/file_entries.hpp"
+#include "process/error_context.hpp"
 
 namespace sigdots {
 

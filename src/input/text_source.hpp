@@ -11,8 +11,8 @@
 #include <span>
 #include <string_view>
 
-#include "app/error_context.hpp"
 #include "input/field_end_flags.hpp"
+#include "process/error_context.hpp"
 
 namespace sigdots {
 

@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <string_view>
 
-#include "app/error_context.hpp"
 #include "app/sample_loader.hpp"
 #include "float_bits.hpp"
 #include "input/sample_reader.hpp"
+#include "process/error_context.hpp"
 #include "reference_fields.hpp"
 #include "reference_value.hpp"
 

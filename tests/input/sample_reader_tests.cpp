@@ -3,14 +3,16 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "app/error_context.hpp"
 #include "float_bits.hpp"
 #include "input/sample_reader.hpp"
+#include "process/end_steps.hpp"
+#include "process/error_context.hpp"
 #include "scratch_directory.hpp"
 
 namespace sigdots {
@@ -280,6 +282,35 @@ TEST_F(sample_reader, begin_group_binds_the_reads_to_its_file) {
   value = -1;
   EXPECT_EQ(read_number(value), no_error);
   EXPECT_EQ(value, 0.0f);
+}
+
+// Registered before any file is opened, so that it runs after the reader's
+// own end step: its exit code counts the files left open.
+void exit_with_open_file_count() {
+  int open_files = 0;
+  for (std::int32_t n = first_file_number; n <= last_file_number; ++n) {
+    if (begin_group(n) == no_error) ++open_files;
+  }
+  std::_Exit(open_files);
+}
+
+void open_two_files_and_end() {
+  register_end_step(exit_with_open_file_count);
+  if (open_for_reading("first.txt", first_file_number) != no_error ||
+      open_for_reading("second.txt", last_file_number) != no_error) {
+    std::_Exit(99);
+  }
+  run_end_steps();
+  std::_Exit(98);
+}
+
+TEST_F(sample_reader, the_end_sequence_closes_every_open_file) {
+  // A new process, so that the reader's end step is registered there by the
+  // first open, after the counting step.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  write_file("first.txt", "1,2");
+  write_file("second.txt", "3,4");
+  EXPECT_EXIT(open_two_files_and_end(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(sample_reader, bad_file_numbers_and_names_are_illegal) {

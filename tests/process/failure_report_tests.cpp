@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/failure_report.hpp"
+#include "process/failure_report.hpp"
 
 namespace sigdots {
 namespace {

@@ -1,14 +1,14 @@
-#include "app/start_up.hpp"
+#include "process/start_up.hpp"
 
 #include <fenv.h>
 #include <fpu_control.h>
 
 #include <cfenv>
 
-#include "app/end_steps.hpp"
-#include "app/error_context.hpp"
-#include "app/fault_signals.hpp"
-#include "app/program_end.hpp"
+#include "process/end_steps.hpp"
+#include "process/error_context.hpp"
+#include "process/fault_signals.hpp"
+#include "process/program_end.hpp"
 
 namespace sigdots {
 namespace {
@@ -35,8 +35,9 @@ void start_up() {
   reset_error_context();
   reset_pending_report();
   set_floating_point_environment();
-  // First of all, so that it runs last: after the plot window's teardown.
-  register_end_step(close_files_and_write_report);
+  // First of all, so that it runs last: after the plot window's teardown
+  // and the closing of the files.
+  register_end_step(write_pending_report);
   install_fault_handlers();
 }
 

@@ -1,4 +1,4 @@
-#include "app/fault_signals.hpp"
+#include "process/fault_signals.hpp"
 
 #include <signal.h>
 #include <unistd.h>
@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <optional>
 
-#include "app/failure_report.hpp"
-#include "app/program_end.hpp"
-#include "app/standard_error.hpp"
+#include "process/failure_report.hpp"
+#include "process/program_end.hpp"
+#include "process/standard_error.hpp"
 
 // Two kinds of handling, for signal safety. The end sequence closes the plot
 // window (joining its thread, taking its lock) and the files: nothing of that

@@ -1,4 +1,4 @@
-#include "app/standard_error.hpp"
+#include "process/standard_error.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/end_steps.hpp"
+#include "process/end_steps.hpp"
 
 namespace sigdots {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "app/error_context.hpp"
+#include "process/error_context.hpp"
 
 namespace sigdots {
 

@@ -1,4 +1,4 @@
-#include "app/end_steps.hpp"
+#include "process/end_steps.hpp"
 
 #include <array>
 #include <cstddef>

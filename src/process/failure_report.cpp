@@ -1,4 +1,4 @@
-#include "app/failure_report.hpp"
+#include "process/failure_report.hpp"
 
 #include <cstdint>
 

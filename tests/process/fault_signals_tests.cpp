@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/end_steps.hpp"
-#include "app/fault_signals.hpp"
-#include "app/program_end.hpp"
-#include "app/start_up.hpp"
+#include "process/end_steps.hpp"
+#include "process/fault_signals.hpp"
+#include "process/program_end.hpp"
+#include "process/start_up.hpp"
 #include "signal_reports.hpp"
 #include "standard_error_text.hpp"
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/error_context.hpp"
+#include "process/error_context.hpp"
 
 namespace sigdots {
 
@@ -30,6 +30,9 @@ struct failure_report {
 // each part present as far as n has a text (0 to 17), line is above 0 and
 // module and function are given; "in" replaces "of" when there is no line.
 // Text beyond the buffer is cut. Async-signal-safe.
+// The program's own reports never name a function (the main sequence passes
+// none, the fault handler neither a module nor a function), but the report's
+// form has a place for one, and the tests of that form keep it exact.
 failure_report compose_failure_report(error_number n, int line,
                                       std::optional<std::string_view> module,
                                       std::optional<std::string_view> function);

@@ -5,7 +5,7 @@
 #include <cfenv>
 #include <cmath>
 
-#include "app/start_up.hpp"
+#include "process/start_up.hpp"
 
 namespace sigdots {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/program_end.hpp"
+#include "process/program_end.hpp"
 
 #include <signal.h>
 #include <unistd.h>
@@ -8,9 +8,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/end_steps.hpp"
-#include "app/standard_error.hpp"
-#include "input/sample_reader.hpp"
+#include "process/end_steps.hpp"
+#include "process/standard_error.hpp"
 
 namespace sigdots {
 namespace {
@@ -61,13 +60,7 @@ void report_failure(int line, std::string_view module) {
   end_program(n);
 }
 
-void close_files_and_write_report() {
-  // Every result is ignored: a number that is not open just gives 1, and the
-  // current error number no longer matters at this point.
-  for (std::int32_t file_number = first_file_number; file_number <= last_file_number;
-       ++file_number) {
-    close_file(file_number);
-  }
+void write_pending_report() {
   if (!report_pending) return;
   hold_off_broken_pipe_signal();
   write_all(report_descriptor(), pending_report.text());

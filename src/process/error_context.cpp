@@ -1,4 +1,4 @@
-#include "app/error_context.hpp"
+#include "process/error_context.hpp"
 
 namespace sigdots {
 

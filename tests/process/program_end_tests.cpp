@@ -3,16 +3,13 @@
 
 #include <array>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 
-#include "app/end_steps.hpp"
-#include "app/program_end.hpp"
-#include "app/start_up.hpp"
-#include "input/sample_reader.hpp"
+#include "process/end_steps.hpp"
+#include "process/program_end.hpp"
+#include "process/start_up.hpp"
 #include "standard_error_text.hpp"
-#include "temporary_directory.hpp"
 
 namespace sigdots {
 namespace {
@@ -82,20 +79,6 @@ void fail_with_standard_error_unread() {
 
 TEST(program_end, an_unread_standard_error_keeps_the_exit_code) {
   EXPECT_EXIT(fail_with_standard_error_unread(), ExitedWithCode(2), Eq(""));
-}
-
-TEST(program_end, the_end_step_closes_every_open_file) {
-  test_support::temporary_directory directory;
-  ASSERT_FALSE(directory.path().empty());
-  const std::string path = (directory.path() / "sigdots.txt").string();
-  std::ofstream(path) << "1,2,3,4\n";
-  ASSERT_EQ(open_for_reading(path, first_file_number), no_error);
-  ASSERT_EQ(open_for_reading(path, last_file_number), no_error);
-
-  close_files_and_write_report();
-
-  EXPECT_EQ(begin_group(first_file_number), illegal_function_call);
-  EXPECT_EQ(begin_group(last_file_number), illegal_function_call);
 }
 
 }  // namespace
