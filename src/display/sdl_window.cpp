@@ -170,8 +170,9 @@ class sdl_display {
   // where the connection no longer shows it. True at first, for what the window's set-up brought.
   bool sdl_called_in_last_pass_ = true;
   pass_clock::time_point next_pump_{};
-  // Where the picture sits on the window surface: the whole of it as a
-  // window, its middle in full screen.
+  // Where the picture sits on the window surface, and how large: the whole
+  // of it as a window, its middle in full screen, enlarged where there is
+  // room.
   picture_placement placement_ = unscaled_placement;
   bool screen_saver_was_enabled_ = false;
 };
