@@ -9,7 +9,7 @@
 #include <thread>
 #include <utility>
 
-#include "display/sdl_window.hpp"
+#include "display/presentation.hpp"
 #include "display/window_title.hpp"
 #include "process/end_steps.hpp"
 #include "process/fault_signals.hpp"
