@@ -285,10 +285,6 @@ void x11_display::set_named_properties(const std::string& title) {
   const auto process = static_cast<std::uint32_t>(getpid());
   xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atoms_[net_wm_pid],
                       XCB_ATOM_CARDINAL, 32, 1, &process);
-  if (full_screen_) {
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atoms_[net_wm_state],
-                        XCB_ATOM_ATOM, 32, 1, &atoms_[net_wm_state_fullscreen]);
-  }
 }
 
 bool x11_display::take_atoms(std::span<const xcb_intern_atom_cookie_t> cookies) {
@@ -423,8 +419,13 @@ bool x11_display::open(const screen_picture& picture, const std::string& title,
   return xcb_connection_has_error(connection_) == 0;
 }
 
+// A window that opens in full screen asks for it once it is mapped: i3
+// leaves one that carries the state before out of its list of clients.
 void x11_display::show() {
   xcb_map_window(connection_, window_);
+  if (full_screen_ && window_manager_offers_full_screen()) {
+    send_state(add_state, atoms_[net_wm_state_fullscreen], XCB_NONE);
+  }
   xcb_flush(connection_);
 }
 
@@ -589,8 +590,9 @@ std::optional<window_event> x11_display::size_change(const xcb_configure_notify_
 }
 
 // Minimised (hidden) or maximised, as the window manager records it. A
-// maximise asks for the full-screen switch, and the window goes back to
-// normal.
+// maximise of the window asks for the full-screen switch, and the window
+// goes back to normal; some window managers call a window that covers the
+// screen maximised, which in full screen asks for nothing.
 std::optional<window_event> x11_display::window_state_change() {
   const reply_ptr<xcb_get_property_reply_t> state{xcb_get_property_reply(
       connection_,
@@ -603,7 +605,7 @@ std::optional<window_event> x11_display::window_state_change() {
   const auto holds = [&](atom name) { return std::ranges::find(atoms, atoms_[name]) != atoms.end(); };
   const bool hidden = holds(net_wm_state_hidden);
   const bool maximised = holds(net_wm_state_maximized_vert) || holds(net_wm_state_maximized_horz);
-  const bool newly_maximised = maximised && !maximised_;
+  const bool newly_maximised = maximised && !maximised_ && !full_screen_;
   maximised_ = maximised;
   if (newly_maximised) {
     send_state(remove_state, atoms_[net_wm_state_maximized_vert],
