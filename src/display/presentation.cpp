@@ -19,11 +19,11 @@
 #include <string_view>
 #include <thread>
 
-#include "process/fault_signals.hpp"
 #include "display/key_press_rules.hpp"
 #include "display/sdl_window.hpp"
 #include "display/window_layer.hpp"
 #include "display/x11_window.hpp"
+#include "process/fault_signals.hpp"
 
 namespace sigdots {
 namespace {
@@ -196,8 +196,7 @@ void presentation::idle() {
       {{layer_.descriptor(), POLLIN, 0}, {screen_.wake.descriptor(), POLLIN, 0}}};
   const std::optional<pass_clock::duration> limit = layer_.idle_limit();
   const timespec wait_time = duration_as_timespec(limit.value_or(pass_clock::duration::zero()));
-  const int result =
-      ppoll(watched.data(), watched.size(), limit ? &wait_time : nullptr, nullptr);
+  const int result = ppoll(watched.data(), watched.size(), limit ? &wait_time : nullptr, nullptr);
   layer_.note_input(result < 0 || watched[0].revents != 0);
   if (watched[1].revents != 0) screen_.wake.take_wake();
 }

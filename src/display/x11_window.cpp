@@ -21,10 +21,11 @@
 #include <string_view>
 #include <vector>
 
-#include "process/standard_error.hpp"
+#include "display/full_screen_placement.hpp"
 #include "display/x11_keys.hpp"
 #include "display/x11_picture_transfer.hpp"
 #include "display/x11_pixel_format.hpp"
+#include "process/standard_error.hpp"
 
 namespace sigdots {
 namespace {
@@ -132,6 +133,7 @@ class x11_display final : public window_layer {
   void fetch_keyboard();
   bool attach_shared_memory();
   void set_up_transfer(bool server_offers_shared_memory);
+  std::size_t image_size() const;
   void place_picture();
   void send_to_root(xcb_atom_t type, const std::array<std::uint32_t, 5>& data);
   void send_state(std::uint32_t action, xcb_atom_t first, xcb_atom_t second);
@@ -155,24 +157,27 @@ class x11_display final : public window_layer {
   x11_pixel_format format_;
   x11_pixel_bytes pixels_{};
   x11_picture_transfer transfer_ = x11_picture_transfer::put_image;
-  // The packed picture, row for row: in the shared segment, or in
-  // `unshared_image_` to be sent from.
+  // The packed picture, row for row and at the placement's scale: in the
+  // shared segment, or in `unshared_image_` to be sent from. It has room
+  // for the picture at `largest_scale_`, the one that fits the screen.
   std::span<std::uint8_t> image_;
   std::vector<std::uint8_t> unshared_image_;
+  int largest_scale_ = 1;
   int segment_id_ = -1;
   void* segment_address_ = nullptr;
   xcb_shm_seg_t segment_ = XCB_NONE;
-  std::size_t rows_per_request_ = 1;
+  // How many bytes of pixels a plain PutImage request may carry.
+  std::size_t request_pixel_bytes_ = 0;
 
   x11_keyboard_map keyboard_;
   std::uint16_t alt_mask_ = 0;
 
-  // The window's size, and where the picture sits in it: the whole of it
-  // as a window, its middle in full screen.
+  // The window's size, and where the picture sits in it and how large: the
+  // whole of it as a window, its middle in full screen, enlarged where there
+  // is room.
   std::uint16_t width_ = screen_width;
   std::uint16_t height_ = screen_height;
-  std::int16_t picture_x_ = 0;
-  std::int16_t picture_y_ = 0;
+  picture_placement placement_{1, 0, 0};
   bool full_screen_ = false;
   std::optional<bool> window_manager_full_screen_;
   bool focused_ = true;
@@ -217,9 +222,9 @@ bool x11_display::find_pixel_format() {
        xcb_format_next(&formats)) {
     if (formats.data->depth == screen_->root_depth) bits_per_pixel = formats.data->bits_per_pixel;
   }
-  format_ = {screen_->root_depth,      bits_per_pixel / 8,
-             visual->red_mask,         visual->green_mask,
-             visual->blue_mask,        setup_->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST};
+  format_ = {screen_->root_depth, bits_per_pixel / 8,
+             visual->red_mask,    visual->green_mask,
+             visual->blue_mask,   setup_->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST};
   return bits_per_pixel % 8 == 0 && can_pack_into(format_);
 }
 
@@ -311,9 +316,9 @@ void x11_display::take_keyboard(xcb_get_keyboard_mapping_cookie_t keys,
                    keysyms, keysyms + xcb_get_keyboard_mapping_keysyms_length(key_reply.get()))};
   alt_mask_ = alt_modifier_mask(
       keyboard_,
-      std::span(xcb_get_modifier_mapping_keycodes(modifier_reply.get()),
-                static_cast<std::size_t>(
-                    xcb_get_modifier_mapping_keycodes_length(modifier_reply.get()))),
+      std::span(
+          xcb_get_modifier_mapping_keycodes(modifier_reply.get()),
+          static_cast<std::size_t>(xcb_get_modifier_mapping_keycodes_length(modifier_reply.get()))),
       modifier_reply->keycodes_per_modifier);
 }
 
@@ -326,7 +331,7 @@ void x11_display::fetch_keyboard() {
 // The one round trip that shared memory costs: the server's word that it
 // has attached the segment. It goes away once both sides have let it go.
 bool x11_display::attach_shared_memory() {
-  const std::size_t size = packed_row_size(format_, 1) * screen_height;
+  const std::size_t size = image_size();
   segment_id_ = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
   if (segment_id_ < 0) return false;
   segment_address_ = shmat(segment_id_, nullptr, 0);
@@ -335,10 +340,9 @@ bool x11_display::attach_shared_memory() {
     return false;
   }
   segment_ = xcb_generate_id(connection_);
-  const reply_ptr<xcb_generic_error_t> refusal{
-      xcb_request_check(connection_, xcb_shm_attach_checked(connection_, segment_,
-                                                            static_cast<std::uint32_t>(segment_id_),
-                                                            1))};
+  const reply_ptr<xcb_generic_error_t> refusal{xcb_request_check(
+      connection_,
+      xcb_shm_attach_checked(connection_, segment_, static_cast<std::uint32_t>(segment_id_), 1))};
   shmctl(segment_id_, IPC_RMID, nullptr);
   segment_id_ = -1;
   if (refusal || xcb_connection_has_error(connection_)) {
@@ -352,19 +356,21 @@ bool x11_display::attach_shared_memory() {
 void x11_display::set_up_transfer(bool server_offers_shared_memory) {
   const bool memory_offered = may_share_memory(display_name_, server_offers_shared_memory);
   transfer_ = picture_transfer_for(memory_offered, memory_offered && attach_shared_memory());
-  const std::size_t row_size = packed_row_size(format_, 1);
   if (transfer_ == x11_picture_transfer::put_image) {
-    unshared_image_.resize(row_size * screen_height);
+    unshared_image_.resize(image_size());
     image_ = unshared_image_;
   }
   // Kept within the server's limit for a plain request: a larger one would
   // first ask the server for its extended limit, a round trip.
-  const std::size_t request_limit = setup_->maximum_request_length * request_unit;
-  rows_per_request_ = std::max<std::size_t>(1, (request_limit - put_image_header_size) / row_size);
+  request_pixel_bytes_ = setup_->maximum_request_length * request_unit - put_image_header_size;
 }
 
-bool x11_display::open(const screen_picture& picture, const std::string& title,
-                       bool full_screen) {
+std::size_t x11_display::image_size() const {
+  return packed_row_size(format_, largest_scale_) * screen_height *
+         static_cast<std::size_t>(largest_scale_);
+}
+
+bool x11_display::open(const screen_picture& picture, const std::string& title, bool full_screen) {
   picture_ = &picture;
   full_screen_ = full_screen;
   if (!find_pixel_format()) return false;
@@ -373,6 +379,7 @@ bool x11_display::open(const screen_picture& picture, const std::string& title,
   const window_place place = full_screen ? whole_screen() : centred_window();
   width_ = place.width;
   height_ = place.height;
+  largest_scale_ = full_screen_placement(screen_->width_in_pixels, screen_->height_in_pixels).scale;
   place_picture();
   // A black background: whatever the server shows of the window before the
   // first picture arrives, or of a part uncovered before it is painted
@@ -385,8 +392,8 @@ bool x11_display::open(const screen_picture& picture, const std::string& title,
       XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values.data());
   std::array<xcb_intern_atom_cookie_t, atom_count> atom_cookies{};
   for (std::size_t index = 0; index < atom_count; ++index) {
-    atom_cookies[index] = xcb_intern_atom(connection_, 0, atom_names[index].size(),
-                                          atom_names[index].data());
+    atom_cookies[index] =
+        xcb_intern_atom(connection_, 0, atom_names[index].size(), atom_names[index].data());
   }
   const auto keys = xcb_get_keyboard_mapping(connection_, setup_->min_keycode,
                                              setup_->max_keycode - setup_->min_keycode + 1);
@@ -460,36 +467,45 @@ void x11_display::apply_palette(const palette& colours) {
   pixels_ = pixel_bytes_of(colours, format_);
 }
 
+// The rows go out enlarged, as image rows of the placement's scale.
 void x11_display::show_rows(row_range rows) {
   if (lost_) return;
-  const std::size_t row_size = packed_row_size(format_, 1);
-  const auto row_count = static_cast<std::size_t>(rows.last - rows.first + 1);
-  const std::span<std::uint8_t> packed = image_.subspan(rows.first * row_size, row_count * row_size);
-  pack_rows(*picture_, rows, pixels_, format_, 1, packed);
+  const int scale = placement_.scale;
+  const std::size_t row_size = packed_row_size(format_, scale);
+  const auto image_width = static_cast<std::uint16_t>(screen_width * scale);
+  const auto first_row = static_cast<std::size_t>(rows.first * scale);
+  const auto row_count = static_cast<std::size_t>((rows.last - rows.first + 1) * scale);
+  const std::span<std::uint8_t> packed = image_.subspan(first_row * row_size, row_count * row_size);
+  pack_rows(*picture_, rows, pixels_, format_, scale, packed);
+  const auto top = static_cast<std::int16_t>(placement_.top + static_cast<int>(first_row));
+  const auto left = static_cast<std::int16_t>(placement_.left);
   if (transfer_ == x11_picture_transfer::shared_memory) {
-    xcb_shm_put_image(connection_, window_, graphics_, screen_width, screen_height, 0,
-                      static_cast<std::uint16_t>(rows.first), screen_width,
-                      static_cast<std::uint16_t>(row_count), picture_x_,
-                      static_cast<std::int16_t>(picture_y_ + rows.first),
-                      static_cast<std::uint8_t>(format_.depth), XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
-                      segment_, 0);
+    xcb_shm_put_image(
+        connection_, window_, graphics_, image_width,
+        static_cast<std::uint16_t>(screen_height * scale), 0, static_cast<std::uint16_t>(first_row),
+        image_width, static_cast<std::uint16_t>(row_count), left, top,
+        static_cast<std::uint8_t>(format_.depth), XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
   } else {
-    for (std::size_t sent = 0; sent < row_count; sent += rows_per_request_) {
-      const std::size_t strip = std::min(rows_per_request_, row_count - sent);
-      xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, graphics_, screen_width,
-                    static_cast<std::uint16_t>(strip), picture_x_,
-                    static_cast<std::int16_t>(picture_y_ + rows.first + sent), 0,
+    const std::size_t rows_per_request = std::max<std::size_t>(1, request_pixel_bytes_ / row_size);
+    for (std::size_t sent = 0; sent < row_count; sent += rows_per_request) {
+      const std::size_t strip = std::min(rows_per_request, row_count - sent);
+      xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, graphics_, image_width,
+                    static_cast<std::uint16_t>(strip), left,
+                    static_cast<std::int16_t>(top + static_cast<int>(sent)), 0,
                     static_cast<std::uint8_t>(format_.depth),
-                    static_cast<std::uint32_t>(strip * row_size),
-                    packed.data() + sent * row_size);
+                    static_cast<std::uint32_t>(strip * row_size), packed.data() + sent * row_size);
     }
   }
   sent_in_pass_ = true;
 }
 
+// The image has no room for a scale beyond the one that fits the screen as
+// it was at open; a window that has grown past it keeps that scale.
 void x11_display::place_picture() {
-  picture_x_ = static_cast<std::int16_t>((width_ - screen_width) / 2);
-  picture_y_ = static_cast<std::int16_t>((height_ - screen_height) / 2);
+  placement_ = full_screen_placement(width_, height_);
+  if (placement_.scale > largest_scale_) {
+    placement_ = centred_placement(width_, height_, largest_scale_);
+  }
 }
 
 void x11_display::send_to_root(xcb_atom_t type, const std::array<std::uint32_t, 5>& data) {
@@ -537,9 +553,9 @@ void x11_display::place_without_window_manager(bool full_screen) {
   } else {
     xcb_delete_property(connection_, window_, atoms_[motif_wm_hints]);
   }
-  const std::array<std::uint32_t, 5> geometry = {
-      static_cast<std::uint32_t>(place.x), static_cast<std::uint32_t>(place.y), place.width,
-      place.height, XCB_STACK_MODE_ABOVE};
+  const std::array<std::uint32_t, 5> geometry = {static_cast<std::uint32_t>(place.x),
+                                                 static_cast<std::uint32_t>(place.y), place.width,
+                                                 place.height, XCB_STACK_MODE_ABOVE};
   xcb_configure_window(connection_, window_,
                        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                            XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
@@ -582,8 +598,8 @@ std::optional<window_event> x11_display::size_change(const xcb_configure_notify_
   xcb_clear_area(connection_, 0, window_, 0, 0, 0, 0);
   if (!full_screen_ && (width_ != screen_width || height_ != screen_height)) {
     const std::array<std::uint32_t, 2> size = {screen_width, screen_height};
-    xcb_configure_window(connection_, window_,
-                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size.data());
+    xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         size.data());
   }
   repaint_due_ = true;
   return window_event{window_event_kind::picture_lost};
@@ -594,15 +610,17 @@ std::optional<window_event> x11_display::size_change(const xcb_configure_notify_
 // goes back to normal; some window managers call a window that covers the
 // screen maximised, which in full screen asks for nothing.
 std::optional<window_event> x11_display::window_state_change() {
-  const reply_ptr<xcb_get_property_reply_t> state{xcb_get_property_reply(
-      connection_,
-      xcb_get_property(connection_, 0, window_, atoms_[net_wm_state], XCB_ATOM_ATOM, 0,
-                       UINT32_MAX / request_unit),
-      nullptr)};
+  const reply_ptr<xcb_get_property_reply_t> state{
+      xcb_get_property_reply(connection_,
+                             xcb_get_property(connection_, 0, window_, atoms_[net_wm_state],
+                                              XCB_ATOM_ATOM, 0, UINT32_MAX / request_unit),
+                             nullptr)};
   if (!state || state->format != 32) return std::nullopt;
   const std::span atoms(static_cast<const xcb_atom_t*>(xcb_get_property_value(state.get())),
                         state->value_len);
-  const auto holds = [&](atom name) { return std::ranges::find(atoms, atoms_[name]) != atoms.end(); };
+  const auto holds = [&](atom name) {
+    return std::ranges::find(atoms, atoms_[name]) != atoms.end();
+  };
   const bool hidden = holds(net_wm_state_hidden);
   const bool maximised = holds(net_wm_state_maximized_vert) || holds(net_wm_state_maximized_horz);
   const bool newly_maximised = maximised && !maximised_ && !full_screen_;
