@@ -237,7 +237,8 @@ SDL_Rect sdl_display::draw_rows(row_range rows) {
   const int scale = placement_.scale;
   SDL_Rect target{placement_.left, placement_.top + rows.first * scale, screen_width * scale,
                   row_count * scale};
-  if (scale == 1) {
+  // There is a surface to enlarge from exactly when the scale is above 1.
+  if (colour_picture_ == nullptr) {
     SDL_BlitSurface(picture_, &source, window_surface_, &target);
     return target;
   }

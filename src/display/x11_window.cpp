@@ -473,8 +473,9 @@ void x11_display::show_rows(row_range rows) {
   const int scale = placement_.scale;
   const std::size_t row_size = packed_row_size(format_, scale);
   const auto image_width = static_cast<std::uint16_t>(screen_width * scale);
-  const auto first_row = static_cast<std::size_t>(rows.first * scale);
-  const auto row_count = static_cast<std::size_t>((rows.last - rows.first + 1) * scale);
+  const auto scale_size = static_cast<std::size_t>(scale);
+  const std::size_t first_row = static_cast<std::size_t>(rows.first) * scale_size;
+  const std::size_t row_count = static_cast<std::size_t>(rows.last - rows.first + 1) * scale_size;
   const std::span<std::uint8_t> packed = image_.subspan(first_row * row_size, row_count * row_size);
   pack_rows(*picture_, rows, pixels_, format_, scale, packed);
   const auto top = static_cast<std::int16_t>(placement_.top + static_cast<int>(first_row));
