@@ -9,14 +9,15 @@ set -euo pipefail
 
 mode=${1:-test}
 [ $# -gt 0 ] && shift
-packages=(g++ cmake make pkg-config libsdl2-dev "$@")
+packages=(g++ cmake make pkg-config libsdl2-dev
+  libxcb1-dev libxcb-shm0-dev libxcb-icccm4-dev libxcb-screensaver0-dev libxkbcommon-dev "$@")
 [ "$mode" = run ] || packages+=(
   libgtest-dev libbenchmark-dev
   xvfb openbox libx11-dev libxtst-dev libxdamage-dev
   clang-format clang-tidy cppcheck
   mandoc groff-base dpkg-dev lintian
   clang libclang-rt-14-dev valgrind xdotool
-  sway weston grim libwayland-dev libxkbcommon-dev nlohmann-json3-dev libegl-mesa0 libgl1-mesa-dri
+  sway weston grim libwayland-dev nlohmann-json3-dev libegl-mesa0 libgl1-mesa-dri
   mutter xfwm4 icewm fluxbox i3-wm dbus-daemon
 )
 

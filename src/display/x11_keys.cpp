@@ -107,7 +107,8 @@ std::uint16_t alt_modifier_mask(const x11_keyboard_map& keyboard,
     const std::size_t first = static_cast<std::size_t>(modifier) * keycodes_per_modifier;
     if (first + keycodes_per_modifier > modifier_keycodes.size()) break;
     const auto codes = modifier_keycodes.subspan(first, keycodes_per_modifier);
-    if (std::ranges::any_of(codes, [&](xcb_keycode_t code) { return is_alt_key(keyboard, code); })) {
+    if (std::ranges::any_of(codes,
+                            [&](xcb_keycode_t code) { return is_alt_key(keyboard, code); })) {
       mask |= static_cast<std::uint16_t>(1U << modifier);
     }
   }

@@ -18,9 +18,7 @@ std::uint32_t place(std::uint8_t intensity, std::uint32_t mask) {
   return (static_cast<std::uint32_t>(intensity) >> (intensity_bits - width)) << shift;
 }
 
-std::uint32_t depth_mask(int depth) {
-  return depth >= 32 ? 0xFFFFFFFFU : (1U << depth) - 1U;
-}
+std::uint32_t depth_mask(int depth) { return depth >= 32 ? 0xFFFFFFFFU : (1U << depth) - 1U; }
 
 }  // namespace
 

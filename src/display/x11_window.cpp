@@ -335,7 +335,8 @@ bool x11_display::attach_shared_memory() {
   segment_id_ = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
   if (segment_id_ < 0) return false;
   segment_address_ = shmat(segment_id_, nullptr, 0);
-  if (segment_address_ == reinterpret_cast<void*>(-1)) {
+  // shmat's failure is the address -1.
+  if (reinterpret_cast<std::intptr_t>(segment_address_) == -1) {
     segment_address_ = nullptr;
     return false;
   }

@@ -57,7 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
                     pixel_case{"depth_16_brown", depth_16, 6, {0xA0, 0xAA}},
                     pixel_case{"depth_16_white", depth_16, 15, {0xFF, 0xFF}},
                     pixel_case{"depth_16_big_endian_brown", depth_16_big_endian, 6, {0xAA, 0xA0}},
-                    pixel_case{"three_bytes_big_endian_brown", depth_24_packed_big_endian, 6,
+                    pixel_case{"three_bytes_big_endian_brown",
+                               depth_24_packed_big_endian,
+                               6,
                                {0xAA, 0x55, 0x00}}),
     [](const auto& info) { return info.param.name; });
 
@@ -138,19 +140,18 @@ TEST_P(x11_display_locality, is_a_socket_of_this_machine_s_file_system_or_not) {
   EXPECT_EQ(is_local_display(GetParam().display_name), GetParam().local);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    names, x11_display_locality,
-    testing::Values(display_case{"number", ":0", true},
-                    display_case{"number_and_screen", ":1.0", true},
-                    display_case{"unix_host", "unix:0", true},
-                    display_case{"unix_protocol", "unix/:2", true},
-                    display_case{"socket_path", "/tmp/.X11-unix/X0", true},
-                    display_case{"ssh_forwarding", "localhost:10.0", false},
-                    display_case{"remote_host", "plotter.example:0", false},
-                    display_case{"tcp_protocol", "tcp/localhost:0", false},
-                    display_case{"ipv6_address", "[::1]:0", false},
-                    display_case{"empty", "", false}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(names, x11_display_locality,
+                         testing::Values(display_case{"number", ":0", true},
+                                         display_case{"number_and_screen", ":1.0", true},
+                                         display_case{"unix_host", "unix:0", true},
+                                         display_case{"unix_protocol", "unix/:2", true},
+                                         display_case{"socket_path", "/tmp/.X11-unix/X0", true},
+                                         display_case{"ssh_forwarding", "localhost:10.0", false},
+                                         display_case{"remote_host", "plotter.example:0", false},
+                                         display_case{"tcp_protocol", "tcp/localhost:0", false},
+                                         display_case{"ipv6_address", "[::1]:0", false},
+                                         display_case{"empty", "", false}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(x11_picture_transfer, shares_memory_only_with_a_local_server_that_offers_and_accepts_it) {
   EXPECT_TRUE(may_share_memory(":0", true));

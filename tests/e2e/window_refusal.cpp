@@ -23,9 +23,8 @@ extern "C" xcb_void_cookie_t xcb_create_window_checked(
     std::uint32_t value_mask, const void* values) {
   using create_window =
       xcb_void_cookie_t (*)(xcb_connection_t*, std::uint8_t, xcb_window_t, xcb_window_t,
-                            std::int16_t, std::int16_t, std::uint16_t, std::uint16_t,
-                            std::uint16_t, std::uint16_t, xcb_visualid_t, std::uint32_t,
-                            const void*);
+                            std::int16_t, std::int16_t, std::uint16_t, std::uint16_t, std::uint16_t,
+                            std::uint16_t, xcb_visualid_t, std::uint32_t, const void*);
   const auto xcb_create =
       reinterpret_cast<create_window>(dlsym(RTLD_NEXT, "xcb_create_window_checked"));
   const bool a_window = width == picture_width && height == picture_height;

@@ -22,9 +22,10 @@ constexpr int centring_tolerance = 48;
 constexpr int requested_width = 800;
 constexpr int requested_height = 600;
 constexpr auto cover_limit = 3s;
-// A focus change shows the whole picture again too, and SDL passes one on
-// 200 ms late. The cover stays longer than that, so that the focus that the
-// window got just before cannot bring the picture back after the uncovering.
+// A focus change shows the whole picture again too, and a window system may
+// pass one on a few hundred milliseconds late. The cover stays longer than
+// that, so that the focus that the window got just before cannot bring the
+// picture back after the uncovering.
 constexpr auto focus_settle_time = 500ms;
 
 // A plain window of the test's own over the program's client area, white,
