@@ -47,16 +47,16 @@ struct clip_edges {
   std::int64_t bottom;
 };
 
-clip_edges edges_of(const clip_rectangle& clip) {
-  return {clip.left, clip.left + clip.width - 1, clip.top, clip.top + clip.height - 1};
-}
+// Drawing is clipped to the whole screen, and nothing is ever written
+// outside it; the program has no smaller clip rectangle to set.
+constexpr clip_edges screen_edges{0, screen_width - 1, 0, screen_height - 1};
 
-unsigned outcode(const line_end& point, const clip_edges& edges) {
+unsigned outcode(const line_end& point) {
   unsigned code = 0;
-  if (point.x < edges.left) code |= left_bit;
-  if (point.x > edges.right) code |= right_bit;
-  if (point.y > edges.bottom) code |= bottom_bit;
-  if (point.y < edges.top) code |= top_bit;
+  if (point.x < screen_edges.left) code |= left_bit;
+  if (point.x > screen_edges.right) code |= right_bit;
+  if (point.y > screen_edges.bottom) code |= bottom_bit;
+  if (point.y < screen_edges.top) code |= top_bit;
   return code;
 }
 
@@ -66,10 +66,10 @@ std::int64_t truncated(long double value) { return static_cast<std::int64_t>(val
 
 // Cohen-Sutherland. The endpoint that is moved always becomes `first`, and the
 // exchange is kept, so the line is then drawn from the clipped outer end.
-bool clip_segment(const clip_edges& edges, line_end& first, line_end& second) {
+bool clip_segment(line_end& first, line_end& second) {
   for (;;) {
-    unsigned first_code = outcode(first, edges);
-    const unsigned second_code = outcode(second, edges);
+    unsigned first_code = outcode(first);
+    const unsigned second_code = outcode(second);
     if ((first_code | second_code) == 0) return true;
     if ((first_code & second_code) != 0) return false;
     if (first_code == 0) {
@@ -83,17 +83,18 @@ bool clip_segment(const clip_edges& edges, line_end& first, line_end& second) {
                                   : static_cast<long double>(second.y - first.y) /
                                         static_cast<long double>(second.x - first.x);
     if ((first_code & left_bit) != 0) {
-      first.y = truncated(first.y + slope * (edges.left - first.x));
-      first.x = edges.left;
+      first.y = truncated(first.y + slope * (screen_edges.left - first.x));
+      first.x = screen_edges.left;
     } else if ((first_code & right_bit) != 0) {
-      first.y = truncated(first.y + slope * (edges.right - first.x));
-      first.x = edges.right;
+      first.y = truncated(first.y + slope * (screen_edges.right - first.x));
+      first.x = screen_edges.right;
     } else if ((first_code & top_bit) != 0) {
-      if (first.x != second.x) first.x = truncated(first.x + (edges.top - first.y) / slope);
-      first.y = edges.top;
+      if (first.x != second.x) first.x = truncated(first.x + (screen_edges.top - first.y) / slope);
+      first.y = screen_edges.top;
     } else {
-      if (first.x != second.x) first.x = truncated(first.x + (edges.bottom - first.y) / slope);
-      first.y = edges.bottom;
+      if (first.x != second.x)
+        first.x = truncated(first.x + (screen_edges.bottom - first.y) / slope);
+      first.y = screen_edges.bottom;
     }
   }
 }
@@ -144,9 +145,9 @@ void draw_line(plot_screen& screen, float x1, float y1, float dx, float dy, std:
   const auto y2 = static_cast<float>(static_cast<long double>(y1) + dy);
   line_end first{to_pixel(x1), to_pixel(y1)};
   line_end second{to_pixel(x2), to_pixel(y2)};
-  if (!clip_segment(edges_of(screen.clip), first, second)) return;
+  if (!clip_segment(first, second)) return;
 
-  // Inside the clip rectangle every coordinate fits in an int.
+  // On the screen every coordinate fits in an int.
   const auto first_x = static_cast<int>(first.x);
   const auto first_y = static_cast<int>(first.y);
   const auto second_x = static_cast<int>(second.x);
@@ -170,7 +171,7 @@ void draw_line(plot_screen& screen, float x1, float y1, float dx, float dy, std:
 void draw_point(plot_screen& screen, float x, float y) {
   if (!screen.is_open) return;
   const line_end point{to_pixel(x), to_pixel(y)};
-  if (outcode(point, edges_of(screen.clip)) != 0) return;
+  if (outcode(point) != 0) return;
   const auto column = static_cast<int>(point.x);
   const auto row = static_cast<int>(point.y);
   drawing_lock lock(screen);

@@ -18,7 +18,7 @@ inline constexpr std::int32_t off_screen_pixel = INT32_MIN;
 std::int32_t to_pixel(float v);
 
 // The segment from (x1, y1) to (x1 + dx, y1 + dy), both ends included, cut to
-// the clip rectangle, in colour index `colour` modulo 256.
+// the screen, in colour index `colour` modulo 256.
 void draw_line(plot_screen& screen, float x1, float y1, float dx, float dy, std::uint32_t colour);
 
 // One pixel in the default foreground colour, if it lies on the screen.

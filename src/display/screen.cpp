@@ -9,9 +9,7 @@ void plot_screen::reset() {
   for (screen_row& row : pixels) row.fill(background_colour);
   row_marks.fill(false);
   palette_changed = false;
-  clip = {0, 0, screen_width, screen_height};
   foreground = default_foreground_colour;
-  background = background_colour;
   drawing_lock_depth = 0;
   key_arrived = false;
   active = false;

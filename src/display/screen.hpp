@@ -43,13 +43,6 @@ inline constexpr palette default_palette = {{
 }};
 // clang-format on
 
-struct clip_rectangle {
-  int left;
-  int top;
-  int width;
-  int height;
-};
-
 // Rows first to last inclusive, top row first.
 struct row_range {
   int first;
@@ -66,9 +59,10 @@ struct plot_screen {
   palette colours{};
   bool palette_changed = false;
 
-  clip_rectangle clip{0, 0, screen_width, screen_height};
+  // The only drawing state: the program sets no clip rectangle, drawing
+  // clips to the whole screen, and no background colour, the picture is
+  // cleared to background_colour.
   colour_index foreground = default_foreground_colour;
-  colour_index background = background_colour;
 
   // The one lock: a presentation pass holds it for the whole pass, a drawing
   // operation for that operation, the key wait for one test of the flag.

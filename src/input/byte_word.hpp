@@ -1,10 +1,12 @@
 #pragma once
 
 // Eight characters of text in one 64-bit word, the first character in the
-// lowest byte, tested all at once. Each test flags a byte by its high bit.
-// The flags are exact up to the first flagged byte; a borrow or carry from
-// it may flag bytes above, so only the first flag, or flags below a true
-// one, may be relied on.
+// lowest byte, tested all at once: SIMD within a register, after Lamport's
+// "Multiple Byte Processing with Full-Word Instructions" (1975). Each test
+// flags a byte by its high bit. The flags are exact up to the first flagged
+// byte; a borrow or carry from it may flag bytes above, so only the first
+// flag, or flags below a true one, may be relied on. A word is loaded from
+// any eight readable bytes; the callers say why theirs are.
 
 #include <bit>
 #include <cstdint>
@@ -31,12 +33,23 @@ inline std::uint64_t load_word(const void* characters) {
 // Every byte holding `c`.
 constexpr std::uint64_t repeated(unsigned char c) { return byte_word_detail::ones * c; }
 
-// Bytes below `n`, for n at most 128.
+// Bytes below `n`, for n at most 128: the well-known "hasless" bit hack,
+// "haszero" for n = 1. Subtracting n from every byte at once sets the high
+// bit of a byte below n, which borrows from the byte above it; the mask of
+// ~word drops the bytes whose own high bit was set, 128 and above. For
+// "1,-2\n345" and n = '-' (0x2D, the test of plain_run_of):
+//   word                 35 34 33 0A 32 2D 2C 31   (the first character right)
+//   word - 0x2D in each  08 07 05 DD 04 FF FF 04   (the comma borrows from '-')
+//   & ~word & high bits  00 00 00 80 00 80 80 00
+// The comma (byte 1) and the LF (byte 4) are flagged, and the minus above
+// the comma too, by the comma's borrow: bytes_before_flag gives 1, which
+// is exact.
 constexpr std::uint64_t bytes_below(std::uint64_t word, unsigned char n) {
   using namespace byte_word_detail;
   return (word - ones * n) & ~word & high_bits;
 }
 
+// A byte equal to `c` is a zero byte of the word xor c in every byte.
 constexpr std::uint64_t bytes_equal(std::uint64_t word, unsigned char c) {
   return bytes_below(word ^ repeated(c), 1);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 // Runs of decimal digits in the text buffer, found and converted without a
-// branch per digit: SSE2, which every x86-64 processor has, flags the digits
-// among sixteen characters at once, and a run of up to eight
-// digits becomes its value by three multiplications on one 64-bit word.
-
-#include <emmintrin.h>
+// branch per digit: SSE2 flags the digits among sixteen characters at once,
+// and a run of up to eight digits becomes its value by three
+// multiplications on one 64-bit word (SIMD within a register). A caller
+// has sixteen characters readable from the start of a run, whatever its
+// length: the text buffer keeps room for them after its stop byte.
 
 #include <array>
 #include <bit>
@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "input/byte_word.hpp"
+#include "input/sse2.hpp"
 
 namespace sigdots {
 
@@ -49,6 +50,17 @@ constexpr unsigned low_bits(int count) { return (1U << count) - 1; }
 
 // The value of the `count` digits (0 to 8) at `digits`, the first the most
 // significant. Reads eight characters; those after the run count for nothing.
+// One multiplication makes each digit and the next a pair, two more weigh
+// the four pairs and add them up in the upper half of the word. For
+// "12345678" (bytes shown highest first, the first character on the right):
+//   characters - '0'     08 07 06 05 04 03 02 01
+//   word * 10 + word>>8  80 78 67 56 45 34 23 12   (bytes, in decimal)
+//   pairs 12, 34, 56, 78 in bytes 0, 2, 4, 6: bytes 0 and 4 times
+//   100 + 10^6 << 32 give 12 * 10^6 + 56 * 100 = 12005600 in bits 32 to 63,
+//   bytes 2 and 6 times 1 + 10^4 << 32 give 34 * 10^4 + 78 = 340078 there,
+//   and the sum's bits 32 to 63 are 12345678.
+// A run of three, "123", is shifted up to 03 02 01 00 00 00 00 00 first,
+// as "00000123".
 inline std::uint64_t short_digit_run_value(const unsigned char* digits, int count) {
   // A character below '0' after the run borrows only from the characters
   // after it, so the run's bytes come out as the digits' values.
@@ -56,8 +68,8 @@ inline std::uint64_t short_digit_run_value(const unsigned char* digits, int coun
   // The run to the top bytes, with zeros below it as leading zeros; the
   // characters after it drop out.
   std::uint64_t word = count == 0 ? 0 : values << (8 * (word_bytes - count));
-  // Each byte pair, then each four, then all eight, most significant in the
-  // lowest byte.
+  // Each byte and the one above it: the pairs, most significant digit in
+  // the lower byte, land in the even bytes.
   word = word * 10 + (word >> 8);
   constexpr std::uint64_t pair_bytes = 0x000000FF000000FF;
   constexpr std::uint64_t first_pairs = 100 + (std::uint64_t{1000000} << 32);

@@ -4,12 +4,11 @@
 // at once when it is filled. The reader then learns where a field ends from
 // one look at the flags, without a scan of its characters: the scan of one
 // field would otherwise stand between the start of each field and the
-// next, and SSE2, which every x86-64 processor has, flags sixteen
-// characters in a few instructions.
-
-#include <emmintrin.h>
+// next, and SSE2 flags sixteen characters in a few instructions.
 
 #include <cstring>
+
+#include "input/sse2.hpp"
 
 namespace sigdots {
 

@@ -140,7 +140,6 @@ const collected_field& field_reader::read_field() {
   }
   if (finish_field(source_, collect(source_, c, field))) source_.give_back_character();
   field.text[static_cast<unsigned>(field.count)] = '\0';
-  source_.find_flags_ahead();
   return field;
 }
 

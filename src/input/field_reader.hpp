@@ -12,7 +12,7 @@
 
 #include <string_view>
 
-#include "input/in_place_number.hpp"
+#include "input/buffered_number.hpp"
 #include "input/number_conversion.hpp"
 #include "input/text_source.hpp"
 #include "process/error_context.hpp"
@@ -21,7 +21,9 @@ namespace sigdots {
 
 // The field's end may lie at the stop byte, and the conversion loads beyond
 // it.
-static_assert(text_source::read_ahead_bytes >= in_place_read_bytes);
+static_assert(text_source::read_ahead_bytes >= buffered_read_bytes);
+// The field's length is exact wherever a buffered field may end.
+static_assert(flags_known_ahead > classified_bytes);
 
 class field_reader {
  public:
@@ -29,14 +31,15 @@ class field_reader {
   error_number open(std::string_view path);
   void close() { source_.close(); }
 
-  // The value of the next field: field_value of the field that read_field
-  // would collect. Inlined, like read number around it, into the load loop,
-  // which then keeps the conversion's registers for all four numbers of a
-  // group, rather than each call saving and restoring them.
+  // The value of the next field: collected_value of the field that
+  // read_field would collect, taken from the buffer where it can be.
+  // Inlined, like read number around it, into the load loop, which then
+  // keeps the conversion's registers for all four numbers of a group,
+  // rather than each call saving and restoring them.
   [[gnu::always_inline]] float read_value() {
     float value = 0;
-    if (read_decimal_in_place(value)) return value;
-    return field_value(read_field());
+    if (take_buffered_value(value)) return value;
+    return collected_value(read_field());
   }
 
   // Collects the next field by the rules; an empty field at the end of the
@@ -47,11 +50,11 @@ class field_reader {
   bool at_end() { return source_.exhausted(); }
 
  private:
-  // A field of in_place_value's form ended by a comma, an LF or a CR LF
+  // A field of buffered_value's form ended by a comma, an LF or a CR LF
   // pair, which goes with it: converted where it lies in the buffer, it
-  // gives field_value's value of the field. For anything else it returns
-  // false and consumes nothing.
-  bool read_decimal_in_place(float& value);
+  // gives collected_value's value of the field. For anything else it
+  // returns false and consumes nothing.
+  bool take_buffered_value(float& value);
 
   text_source source_;
   collected_field field_;
@@ -61,7 +64,7 @@ class field_reader {
 // fields, and a call would cost a good part of its time. Inlined into each
 // read number of the load loop, its branches are guessed for each of the
 // four fields of a group apart.
-[[gnu::always_inline]] inline bool field_reader::read_decimal_in_place(float& value) {
+[[gnu::always_inline]] inline bool field_reader::take_buffered_value(float& value) {
   // Where the field ends comes from the flags of the buffer, not from its
   // characters, so that the next field's reading need not wait for this
   // one's: the work on each field's characters then overlaps with the
@@ -71,14 +74,13 @@ class field_reader {
   const int length = source_.bytes_before_field_end();
   if (length > classified_bytes) return false;
   if (start[length] == ',' || start[length] == line_feed) {
-    if (!in_place_value(start, length, value)) return false;
+    if (!buffered_value(start, length, value)) return false;
     source_.skip_field(length);
     return true;
   }
   if (start[length] != carriage_return || start[length + 1] != line_feed) return false;
-  if (!in_place_value(start, length, value)) return false;
+  if (!buffered_value(start, length, value)) return false;
   source_.skip(length + 2);
-  source_.find_flags_ahead();
   return true;
 }
 

@@ -92,15 +92,14 @@ float integer_value(const collected_field& field) {
   return static_cast<float>(static_cast<signed_integer>(static_cast<unsigned_integer>(bits)));
 }
 
-// Enough digits for any integer up to 2^53; more could overflow the count.
-constexpr int most_significand_digits = 19;
-// A longer exponent is left to from_chars.
-constexpr int most_exponent_digits = 3;
+// Enough digits for any integer up to 2^53, and few enough that their
+// integer cannot overflow 64 bits as it is counted up.
+constexpr int collected_digits = 19;
 
-// The common short decimal without from_chars, whose cost dominates the
-// reading of a file: exact_decimal gives exactly the value from_chars
-// gives. False for any other text.
-bool read_short_decimal(const char* p, const char* const end, double& magnitude) {
+// The common decimal without from_chars, whose cost dominates the reading
+// of a file: exact_decimal gives exactly the value from_chars gives. False
+// for any other text.
+bool collected_decimal(const char* p, const char* const end, double& magnitude) {
   std::uint64_t digits = 0;
   int digit_count = 0;
   int scale = 0;
@@ -112,9 +111,7 @@ bool read_short_decimal(const char* p, const char* const end, double& magnitude)
       digits = digits * 10 + decimal_digit_value(*p);
     }
   }
-  if (digit_count == 0 || digit_count > most_significand_digits || digits > largest_exact_integer) {
-    return false;
-  }
+  if (digit_count == 0 || digit_count > collected_digits) return false;
   if (p != end && (*p == 'e' || *p == 'E')) {
     const char* q = p + 1;
     bool negative_exponent = false;
@@ -131,10 +128,9 @@ bool read_short_decimal(const char* p, const char* const end, double& magnitude)
     }
     if (exponent_digits > most_exponent_digits) return false;
     scale += negative_exponent ? -exponent : exponent;
+    if (!exact_scale(scale)) return false;
   }
-  if (scale < -largest_exact_power_of_ten || scale > largest_exact_power_of_ten) return false;
-  magnitude = exact_decimal(digits, scale);
-  return true;
+  return exact_decimal<collected_digits>(digits, scale, magnitude);
 }
 
 // The nearest double, which the caller then rounds to single precision: the
@@ -161,7 +157,7 @@ double floating_value(const collected_field& field) {
     if (digits != end && (digit_value(*digits) != not_a_digit || *digits == '.')) {
       result = std::from_chars(digits, end, magnitude, std::chars_format::hex);
     }
-  } else if (!read_short_decimal(p, end, magnitude)) {
+  } else if (!collected_decimal(p, end, magnitude)) {
     // A second sign is no number; from_chars would take a minus.
     if (p == end || *p == '-') return 0.0;
     result = std::from_chars(p, end, magnitude);
@@ -173,7 +169,7 @@ double floating_value(const collected_field& field) {
 
 }  // namespace
 
-float field_value(const collected_field& field) {
+float collected_value(const collected_field& field) {
   if (field.floating_mark) return static_cast<float>(floating_value(field));
   if (field.count <= longest_32_bit_field) return integer_value<std::int32_t>(field);
   if (field.count <= longest_64_bit_field || field.text[0] == '&') {

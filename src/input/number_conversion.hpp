@@ -29,14 +29,43 @@ struct collected_field {
 
 // The single-precision value of the field; 0 for an empty field or one
 // that does not begin with a number.
-float field_value(const collected_field& field);
+float collected_value(const collected_field& field);
 
-// The common decimals are converted without the library: when the digits
-// form an integer up to 2^53 and the power of ten is at most 10^22, both
-// are exact doubles, and one multiplication or division rounds once to the
-// nearest double, as a correctly rounded conversion of the text does.
+// A field becomes its value in one of three tiers, the first that takes it:
+//
+// 1. In the buffer (buffered_value, buffered_number.hpp), for the commonest
+//    fields: at most 16 characters ended by a comma, an LF or a CR LF; a
+//    minus or none, digits, a point and digits or none, an exponent of at
+//    most most_exponent_digits digits or none. Converted where they lie in
+//    the text buffer: an integer of up to 16 digits exactly as the rules
+//    convert it, a decimal by exact_decimal when it has at most
+//    always_exact_digits (15) digits.
+// 2. Collected (collected_value): every other field, cut by the rules one
+//    character at a time. Without a point or an exponent letter it is an
+//    integer of 32 or 64 bits by its length; a plain decimal goes to
+//    exact_decimal when it has at most collected_digits (19) digits, which
+//    still fit 64 bits, and their integer is at most largest_exact_integer.
+// 3. Collected, any other number: from_chars, correctly rounded, and the C
+//    library's strtod for a magnitude beyond the double range.
+//
+// The two decimal tiers share one rule, exact_decimal: when the digits form
+// an integer up to 2^53 and the power of ten is at most 10^22, both are
+// exact doubles, and one multiplication or division rounds once to the
+// nearest double, as a correctly rounded conversion of the text does. They
+// differ only in the limit on digits, which each sets by what it can count
+// at its speed: the buffered tier's fifteen need no test of their integer.
 inline constexpr int largest_exact_power_of_ten = 22;
 inline constexpr std::uint64_t largest_exact_integer = std::uint64_t{1} << 53;
+// A longer exponent is left to from_chars; three digits keep the scale far
+// from overflow.
+inline constexpr int most_exponent_digits = 3;
+// Up to this many digits, their integer stays below 2^53 whatever they are.
+inline constexpr int always_exact_digits = 15;
+static_assert([] {
+  std::uint64_t beyond_the_digits = 1;
+  for (int i = 0; i < always_exact_digits; ++i) beyond_the_digits *= 10;
+  return beyond_the_digits <= largest_exact_integer;
+}());
 
 // One rounding per operation, in double precision.
 static_assert(FLT_EVAL_METHOD == 0);
@@ -45,16 +74,34 @@ inline constexpr std::array<double, largest_exact_power_of_ten + 1> exact_powers
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The nearest double to digits × 10^scale, for digits up to
-// largest_exact_integer and scale within ±largest_exact_power_of_ten.
-inline double exact_decimal(std::uint64_t digits, int scale) {
+// The scales that exact_decimal takes. Without an exponent, the scale is
+// minus the count of digits after the point, always in range; so each
+// caller tests only a scale with an exponent in it, where the test costs a
+// field without one nothing.
+constexpr bool exact_scale(int scale) {
+  return scale >= -largest_exact_power_of_ten && scale <= largest_exact_power_of_ten;
+}
+
+// The nearest double to digits × 10^scale, where `digits` is the integer of
+// at most `most_digits` decimal digits and exact_scale(scale); false when
+// the integer is beyond largest_exact_integer. The test of the integer
+// costs nothing for a caller that allows no more than always_exact_digits.
+template <int most_digits>
+[[gnu::always_inline]] inline bool exact_decimal(std::uint64_t digits, int scale,
+                                                 double& magnitude) {
+  static_assert(most_digits <= largest_exact_power_of_ten,
+                "digits after the point alone keep the scale in range");
+  if constexpr (most_digits > always_exact_digits) {
+    if (digits > largest_exact_integer) return false;
+  }
   // Signed, the digits convert in one instruction; they are far below 2^63.
   const auto exact = static_cast<double>(static_cast<std::int64_t>(digits));
   // cppcheck takes the array for one entry shorter than it is.
   // cppcheck-suppress containerOutOfBounds
-  return scale < 0 ? exact / exact_powers_of_ten[static_cast<unsigned>(-scale)]
-                   // cppcheck-suppress containerOutOfBounds
-                   : exact * exact_powers_of_ten[static_cast<unsigned>(scale)];
+  magnitude = scale < 0 ? exact / exact_powers_of_ten[static_cast<unsigned>(-scale)]
+                        // cppcheck-suppress containerOutOfBounds
+                        : exact * exact_powers_of_ten[static_cast<unsigned>(scale)];
+  return true;
 }
 
 }  // namespace sigdots

@@ -54,7 +54,7 @@ error_number text_source::open(std::string_view path) {
   descriptor_ = descriptor;
   unread_bytes_ = size_bytes;
   cut_ = false;
-  position_ = kept_bytes;
+  position_.move_to(kept_bytes);
   filled_ = kept_bytes;
   mark_stop_byte();
   return no_error;
@@ -62,8 +62,7 @@ error_number text_source::open(std::string_view path) {
 
 void text_source::mark_stop_byte() {
   buffer_[filled_] = stop_byte;
-  flag_field_ends(buffer_, filled_ + 1, field_end_flags_);
-  find_flags_ahead();
+  position_.flag(buffer_, filled_ + 1);
 }
 
 void text_source::close() { ::close(descriptor_); }
@@ -84,7 +83,7 @@ bool text_source::refill() {
     return false;
   }
   unread_bytes_ -= got;
-  position_ = kept_bytes;
+  position_.move_to(kept_bytes);
   filled_ = kept_bytes + static_cast<int>(got);
   const void* const text_end = std::memchr(text, text_end_byte, static_cast<std::size_t>(got));
   if (text_end != nullptr) {

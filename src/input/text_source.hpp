@@ -5,13 +5,11 @@
 // size the file had when it was opened, whichever comes first. Every byte is
 // one character; no encoding is recognised.
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string_view>
 
-#include "input/field_end_flags.hpp"
+#include "input/flagged_position.hpp"
 #include "process/error_context.hpp"
 
 namespace sigdots {
@@ -36,10 +34,11 @@ class text_source {
   void close();
 
   int next_character() {
-    if (position_ == filled_ && !refill()) return end_of_text;
-    int c = buffer_[position_++];
+    if (position_.offset() == filled_ && !refill()) return end_of_text;
+    int c = buffer_[position_.offset()];
+    position_.advance(1);
     if (c == carriage_return && next_byte_is_line_feed()) {
-      ++position_;
+      position_.advance(1);
       c = line_feed;
     }
     return c;
@@ -51,59 +50,39 @@ class text_source {
   // buffer even when it came before the latest fill: each fill keeps the
   // last byte of the text before in front of the new text. A push-back
   // slot of its own would cost every field a test of it.
-  void give_back_character() { --position_; }
+  void give_back_character() { position_.advance(-1); }
 
   // The bytes read ahead and not yet delivered, for a caller that takes a
   // run of them at once with `skip`. A CR in the run must be the first of a
   // CR LF pair, which the text layer delivers as the LF.
   std::span<const unsigned char> buffered() const {
-    return {buffer_ + position_, buffer_ + filled_};
+    return {buffer_ + position_.offset(), buffer_ + filled_};
   }
   // The same bytes for a scan that stops at a byte it does not take: the
   // byte after them is always stop_byte, which is no digit, sign, point,
   // letter or ending of a number, so no such scan runs past them. Room for
   // read_ahead_bytes more follows the stop byte, so that a scan may load
   // whole words and vectors across it; what they hold there means nothing.
-  const unsigned char* unread() const { return buffer_ + position_; }
+  const unsigned char* unread() const { return buffer_ + position_.offset(); }
   static constexpr unsigned char stop_byte = 0;
   static constexpr int read_ahead_bytes = 32;
-  void skip(int count) { position_ += count; }
+  void skip(int count) { position_.advance(count); }
 
   // How many of the bytes from unread() on come before the first that
-  // flag_field_ends flags, which the stop byte always is; 57 to 63 stand
-  // for any number from 57 on.
-  int bytes_before_field_end() {
-    if (flags_ahead_ == 0) find_flags_ahead();
-    // The top bit spares the count its test for no flag at all.
-    constexpr std::uint64_t top_bit = std::uint64_t{1} << 63;
-    return std::countr_zero(flags_ahead_ | top_bit);
-  }
+  // flag_field_ends flags, which the stop byte always is; a count from
+  // flags_known_ahead (57) on stands for any number from there on.
+  int bytes_before_field_end() { return position_.characters_before_flag(); }
   // Takes `length` bytes and the flagged byte after them, which ends a field
   // of the text in the buffer.
-  void skip_field(int length) {
-    position_ += length + 1;
-    // Shifting the flags ahead along is one step, where looking them up
-    // again at the new position would take several, and every field waits
-    // for the end of the one before.
-    flags_ahead_ >>= length + 1;
-  }
-  // After any other move than skip_field: the flags from the position on,
-  // the first in bit 0. Those beyond what one word holds read as none, and
-  // are looked up once the flags ahead have run out.
-  void find_flags_ahead() {
-    const auto position = static_cast<unsigned>(position_);
-    std::memcpy(&flags_ahead_, field_end_flags_ + position / characters_per_flag_byte,
-                sizeof flags_ahead_);
-    flags_ahead_ >>= position % characters_per_flag_byte;
-  }
+  void skip_field(int length) { position_.advance_past_flag(length); }
 
   // True when no character is left. May fill the buffer, but consumes
   // nothing. Once true it stays true.
-  bool exhausted() { return position_ == filled_ && !refill(); }
+  bool exhausted() { return position_.offset() == filled_ && !refill(); }
 
  private:
   bool next_byte_is_line_feed() {
-    return (position_ != filled_ || refill()) && buffer_[position_] == line_feed;
+    return (position_.offset() != filled_ || refill()) && buffer_[position_.offset()] == line_feed;
   }
   // Reads the next piece of the text into the empty buffer; false at the end
   // of the text, which a failed read also is.
@@ -119,20 +98,14 @@ class text_source {
   std::int64_t unread_bytes_ = 0;
   // A byte 26 or a failed read ended the text before the measured size.
   bool cut_ = false;
-  int position_ = 0;
-  int filled_ = 0;
   // The byte kept from the fill before; reads take at most
   // text_buffer_bytes after it; then the stop byte after the text that was
   // read, and the room for loads beyond it.
   static constexpr int kept_bytes = 1;
-  unsigned char buffer_[kept_bytes + text_buffer_bytes + 1 + read_ahead_bytes] = {};
-  // The flags of the buffered text and its stop byte, set with each fill,
-  // with room for a word loaded at the stop byte's flag; and the flags
-  // ahead of the position.
-  unsigned char field_end_flags_[(kept_bytes + text_buffer_bytes + flagged_block_bytes) /
-                                     characters_per_flag_byte +
-                                 sizeof(std::uint64_t)] = {};
-  std::uint64_t flags_ahead_ = 0;
+  static constexpr int flagged_bytes = kept_bytes + text_buffer_bytes + 1;
+  int filled_ = 0;
+  flagged_position<flagged_bytes> position_;
+  unsigned char buffer_[flagged_bytes + read_ahead_bytes] = {};
 };
 
 }  // namespace sigdots

@@ -24,9 +24,7 @@ TEST(screen_state, reset_clears_picture_marks_and_flags_and_restores_drawing_def
   for (screen_row& row : screen->pixels) row.fill(7);
   screen->row_marks.fill(true);
   screen->palette_changed = true;
-  screen->clip = {1, 2, 3, 4};
   screen->foreground = 3;
-  screen->background = 5;
   screen->drawing_lock_depth = 2;
   screen->key_arrived = true;
   screen->active = true;
@@ -40,12 +38,7 @@ TEST(screen_state, reset_clears_picture_marks_and_flags_and_restores_drawing_def
   EXPECT_TRUE(std::none_of(screen->row_marks.begin(), screen->row_marks.end(),
                            [](bool marked) { return marked; }));
   EXPECT_FALSE(screen->palette_changed);
-  EXPECT_EQ(screen->clip.left, 0);
-  EXPECT_EQ(screen->clip.top, 0);
-  EXPECT_EQ(screen->clip.width, 640);
-  EXPECT_EQ(screen->clip.height, 480);
   EXPECT_EQ(screen->foreground, 15);
-  EXPECT_EQ(screen->background, 0);
   EXPECT_EQ(screen->drawing_lock_depth, 0);
   EXPECT_FALSE(screen->key_arrived);
   EXPECT_FALSE(screen->active);

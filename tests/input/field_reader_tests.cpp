@@ -237,7 +237,8 @@ TEST_F(field_reader_against_rules, a_character_read_too_far_at_a_fill_edge_begin
 
 // The in-place conversion finds a number's digits sixteen characters at a
 // time: numbers whose digits, point, exponent or ending fall on either side
-// of the sixteenth character, with every ending it takes.
+// of the sixteenth character, with every ending it takes; and a point after
+// the exponent letter, which belongs to no number of that form.
 TEST_F(field_reader_against_rules, numbers_at_the_edge_of_sixteen_characters_read_as_the_rules_do) {
   const auto digits = [](int count) {
     std::string run;
@@ -251,7 +252,8 @@ TEST_F(field_reader_against_rules, numbers_at_the_edge_of_sixteen_characters_rea
       for (const int fraction_digits :
            {no_point, 0, 1, 7, 15 - integer_digits, 16 - integer_digits}) {
         if (fraction_digits < no_point) continue;
-        for (const std::string_view exponent : {"", "e5", "E-12", "d+07", "D123", "e1234", "e"}) {
+        for (const std::string_view exponent :
+             {"", "e5", "E-12", "d+07", "D123", "e1234", "e", "e.5", "e2.5", "E-1."}) {
           for (const std::string_view ending : {",", "\n", "\r\n", "x,"}) {
             text += sign;
             text += digits(integer_digits);

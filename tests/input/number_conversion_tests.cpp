@@ -38,7 +38,7 @@ class number_conversion : public testing::TestWithParam<conversion_case> {};
 
 TEST_P(number_conversion, gives_the_expected_single) {
   const conversion_case& c = GetParam();
-  const float value = field_value(field_of(c.text, c.floating_mark));
+  const float value = collected_value(field_of(c.text, c.floating_mark));
   EXPECT_TRUE(same_value(value, c.expected))
       << "got " << describe(value) << ", expected " << describe(c.expected);
 }
@@ -160,7 +160,7 @@ TEST(number_conversion_of_floating_fields, matches_strtod_on_random_texts) {
     if (round % 8 == 2) text = "0x" + text;
     text.resize(std::min<std::size_t>(text.size(), field_limit));
     const float expected = static_cast<float>(std::strtod(text.c_str(), nullptr));
-    const float value = field_value(field_of(text, true));
+    const float value = collected_value(field_of(text, true));
     ASSERT_TRUE(same_value(value, expected))
         << '"' << text << "\" got " << describe(value) << ", expected " << describe(expected);
   }
@@ -185,7 +185,7 @@ TEST(number_conversion_of_floating_fields, matches_strtod_on_random_decimals) {
     }
     if (coin(random) != 0) text += "e" + std::to_string(exponent(random));
     const float expected = static_cast<float>(std::strtod(text.c_str(), nullptr));
-    const float value = field_value(field_of(text, true));
+    const float value = collected_value(field_of(text, true));
     ASSERT_TRUE(same_value(value, expected))
         << '"' << text << "\" got " << describe(value) << ", expected " << describe(expected);
   }

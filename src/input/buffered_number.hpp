@@ -1,11 +1,25 @@
 #pragma once
 
 // The value of the commonest fields, converted where their characters lie
-// in the text buffer without collecting them: a minus or none, digits, then
-// a point and more digits or none, fifteen digits in all at most (sixteen
+// in the text buffer without collecting them (the first tier of
+// number_conversion.hpp): a minus or none, digits, then a point and more
+// digits or none, always_exact_digits (15) digits in all at most (sixteen
 // without point or exponent), then an exponent (e, E, d or D, a sign or
-// none, one to three digits) or none, sixteen characters at most. Each
-// gives the value that field_value gives for the collected field.
+// none, one to most_exponent_digits digits) or none, sixteen characters at
+// most. Each gives the value that collected_value gives for the collected
+// field.
+//
+// The field's characters are classified at once into masks, bit i for
+// character i, and the form is tested on the masks. For "-12.5e+3" (bit 0
+// on the right, the eight characters of the field):
+//   digits             1001 0110   (those after the field are masked off)
+//   points             0000 1000
+//   exponent letters   0010 0000   mantissa_end 5
+//   mantissa           0001 1110   characters 1 to 4, after the minus: all
+//                                  digits or the one point, at 3
+//   exponent           1000 0000   after the letter and its sign: digits
+// That is two integer digits and one after the point, 125, and a scale of
+// -1 + 3: the value is -125 * 10^2.
 
 #include <bit>
 #include <cstdint>
@@ -19,37 +33,28 @@ namespace sigdots {
 // The position of the sign bit in a single-precision value.
 inline constexpr int float_sign_bit = 31;
 
-// The decimals that the reader converts where they lie: fifteen digits at
-// most stay below 2^53, where the conversion is exact, and so does a power
-// of ten up to 10^22 (largest_exact_power_of_ten).
-inline constexpr int in_place_digits = 15;
-inline constexpr int in_place_exponent_digits = 3;
-static_assert([] {
-  std::uint64_t beyond_the_digits = 1;
-  for (int i = 0; i < in_place_digits; ++i) beyond_the_digits *= 10;
-  return beyond_the_digits <= largest_exact_integer;
-}());
-
-// The furthest that in_place_value loads from a field's start: sixteen
+// The furthest that buffered_value loads from a field's start: sixteen
 // classified characters, or the digits of an exponent among them as one
 // word.
-inline constexpr int in_place_read_bytes = classified_bytes + word_bytes;
+inline constexpr int buffered_read_bytes = classified_bytes + word_bytes;
 
 // The digits of a number with a point or an exponent, whose `length`
 // characters at `start` are classified as `characters`, times the power of
 // ten; false when they are no such number or out of the exact range.
-[[gnu::always_inline]] inline bool read_exact_decimal(const unsigned char* start, int length,
-                                                      bool negative,
-                                                      const number_characters& characters,
-                                                      double& magnitude) {
+[[gnu::always_inline]] inline bool buffered_decimal(const unsigned char* start, int length,
+                                                    bool negative,
+                                                    const number_characters& characters,
+                                                    double& magnitude) {
   const unsigned field = low_bits(length);
   const unsigned points = characters.points & field;
   const unsigned letters = characters.exponent_letters & field;
   const int mantissa_end = letters == 0 ? length : std::countr_zero(letters);
   // Every character of the mantissa after the minus is a digit or the one
-  // point.
+  // point, and no point lies beyond it (point > mantissa_end, as in
+  // "1e2.5"): the field's points and the mantissa's digits make up the
+  // mantissa exactly.
   const unsigned mantissa = low_bits(mantissa_end) & ~unsigned{negative};
-  if (((characters.digits | points) & mantissa) != mantissa || (points & (points - 1)) != 0) {
+  if (((characters.digits & mantissa) | points) != mantissa || (points & (points - 1)) != 0) {
     return false;
   }
   const int point = points == 0 ? mantissa_end : std::countr_zero(points);
@@ -57,7 +62,7 @@ inline constexpr int in_place_read_bytes = classified_bytes + word_bytes;
   const int fraction_digits = points == 0 ? 0 : mantissa_end - point - 1;
   const int digit_count = integer_digits + fraction_digits;
   // A point or an exponent with no digit before it is no number.
-  if (digit_count == 0 || digit_count > in_place_digits) return false;
+  if (digit_count == 0 || digit_count > always_exact_digits) return false;
   int scale = -fraction_digits;
   if (letters != 0) {
     int exponent_start = mantissa_end + 1;
@@ -67,14 +72,14 @@ inline constexpr int in_place_read_bytes = classified_bytes + word_bytes;
     // point or a second letter after it ends it; the rules take those.
     const int exponent_digits = length - exponent_start;
     const unsigned exponent = field & ~low_bits(exponent_start);
-    if (exponent_digits == 0 || exponent_digits > in_place_exponent_digits ||
+    if (exponent_digits == 0 || exponent_digits > most_exponent_digits ||
         (characters.digits & exponent) != exponent) {
       return false;
     }
     const auto exponent_value =
         static_cast<int>(short_digit_run_value(start + exponent_start, exponent_digits));
     scale += negative_exponent ? -exponent_value : exponent_value;
-    if (scale < -largest_exact_power_of_ten || scale > largest_exact_power_of_ten) return false;
+    if (!exact_scale(scale)) return false;
   }
   const unsigned char* const integer_start = start + int{negative};
   // cppcheck takes the array for one entry shorter than it is.
@@ -82,14 +87,13 @@ inline constexpr int in_place_read_bytes = classified_bytes + word_bytes;
   const std::uint64_t digits = digit_run_value(integer_start, integer_digits) *
                                    integer_powers_of_ten[static_cast<unsigned>(fraction_digits)] +
                                digit_run_value(integer_start + integer_digits + 1, fraction_digits);
-  magnitude = exact_decimal(digits, scale);
-  return true;
+  return exact_decimal<always_exact_digits>(digits, scale, magnitude);
 }
 
 // The value of the field of `length` characters at `start`, for a field of
-// the form above; false for any other. Reads in_place_read_bytes from
+// the form above; false for any other. Reads buffered_read_bytes from
 // `start` on, whatever the length.
-[[gnu::always_inline]] inline bool in_place_value(const unsigned char* start, int length,
+[[gnu::always_inline]] inline bool buffered_value(const unsigned char* start, int length,
                                                   float& value) {
   if (length > classified_bytes) return false;
   // One digit: the commonest field of all, as the two unused numbers of a
@@ -115,7 +119,7 @@ inline constexpr int in_place_read_bytes = classified_bytes + word_bytes;
     return true;
   }
   double magnitude = 0;
-  if (!read_exact_decimal(start, length, negative, characters, magnitude)) return false;
+  if (!buffered_decimal(start, length, negative, characters, magnitude)) return false;
   // Rounding to nearest is symmetric, so the minus may follow the rounding;
   // as a flip of the sign bit it costs no branch on the sign, which is as
   // likely to be one as the other.
