@@ -69,7 +69,7 @@ run_thread() {
   TSAN_OPTIONS="log_path=$logs/tsan:halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/thread.supp" \
     setarch "$(uname -m)" --addr-no-randomize \
     ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" -R 'e2e_' \
-      -E 'e2e_stalled_open_fault' -LE "$beyond_openbox" </dev/null
+      -E 'e2e_stalled_(open|end)_fault' -LE "$beyond_openbox" </dev/null
   fail_on_reports "threads"
 }
 

@@ -34,7 +34,8 @@ std::optional<std::size_t> sample_table_index(float first_value);
 // gives true, then sets sample_count. A group whose first number selects no
 // entry is read and dropped whole: it stores nothing and leaves sample_index,
 // and so the count, to the groups before it. Ends the program at a pending
-// interrupt or termination request, checked once per group.
+// interrupt or termination request, checked once per group and once per
+// fill of the reader's buffer.
 void load_samples(loaded_samples& samples, std::int32_t file_number);
 
 }  // namespace sigdots

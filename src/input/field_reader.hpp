@@ -29,7 +29,8 @@ class field_reader {
  public:
   // As text_source::open.
   error_number open(std::string_view path);
-  void close() { source_.close(); }
+  // As text_source::close.
+  error_number close() { return source_.close(); }
 
   // The value of the next field: collected_value of the field that
   // read_field would collect, taken from the buffer where it can be.

@@ -46,9 +46,9 @@ error_number open_for_reading(std::string_view file_name, std::int32_t file_numb
 error_number close_file(std::int32_t file_number) {
   file_entry* const entry = open_entry(file_number);
   if (entry == nullptr) return set_error_number(illegal_function_call);
-  entry->reader.close();
+  const error_number result = entry->reader.close();
   entry->open = false;
-  return set_error_number(no_error);
+  return set_error_number(result);
 }
 
 }  // namespace sigdots

@@ -38,7 +38,8 @@ inline error_number begin_group(std::int32_t file_number) {
   return no_error;
 }
 
-// Closes `file_number`. 0, or 1 when it is not open. Sets the current error
+// Closes `file_number`. 0, or 1 when it is not open or the platform's close
+// fails; the number is free afterwards either way. Sets the current error
 // number.
 error_number close_file(std::int32_t file_number);
 

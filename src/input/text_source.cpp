@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstring>
 
+#include "process/fault_signals.hpp"
+
 namespace sigdots {
 namespace {
 
@@ -65,7 +67,11 @@ void text_source::mark_stop_byte() {
   position_.flag(buffer_, filled_ + 1);
 }
 
-void text_source::close() { ::close(descriptor_); }
+error_number text_source::close() {
+  // Never retried, not even after EINTR: Linux has released the descriptor
+  // by then, and another thread may already have been given its number.
+  return ::close(descriptor_) == 0 ? no_error : illegal_function_call;
+}
 
 bool text_source::refill() {
   if (cut_ || unread_bytes_ == 0) return false;
@@ -77,6 +83,7 @@ bool text_source::refill() {
   // far gives it back there.
   buffer_[0] = buffer_[filled_ - kept_bytes];
   unsigned char* const text = buffer_ + kept_bytes;
+  end_if_signalled();
   const ssize_t got = read(descriptor_, text, wanted);
   if (got <= 0) {
     cut_ = true;

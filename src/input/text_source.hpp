@@ -27,11 +27,13 @@ inline constexpr int text_buffer_bytes = 8192;
 class text_source {
  public:
   // 0; 2 when `path` cannot be opened for reading as a file (missing,
-  // refused, a directory); 1 when its size cannot be measured (a pipe, a
-  // socket). On failure nothing is kept open and the source is unchanged.
+  // refused, a directory, a socket, which cannot be opened); 1 when its size
+  // cannot be measured (a pipe). On failure nothing is kept open and the
+  // source is unchanged.
   error_number open(std::string_view path);
-  // A failed close leaves nothing to undo, so it is not reported.
-  void close();
+  // 0; 1 when the platform reports that the close failed. The descriptor
+  // is gone either way.
+  error_number close();
 
   int next_character() {
     if (position_.offset() == filled_ && !refill()) return end_of_text;
@@ -85,7 +87,9 @@ class text_source {
     return (position_.offset() != filled_ || refill()) && buffer_[position_.offset()] == line_feed;
   }
   // Reads the next piece of the text into the empty buffer; false at the end
-  // of the text, which a failed read also is.
+  // of the text, which a failed read also is. Each fill is a safe point for
+  // an interrupt or a termination request, so that one waits for a buffer
+  // of text at most, however long a field or a run of blanks goes on.
   bool refill();
   // Ends the buffered text with the stop byte and flags it for
   // bytes_before_field_end.

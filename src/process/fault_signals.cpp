@@ -1,7 +1,6 @@
 #include "process/fault_signals.hpp"
 
 #include <signal.h>
-#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -10,7 +9,6 @@
 
 #include "process/failure_report.hpp"
 #include "process/program_end.hpp"
-#include "process/standard_error.hpp"
 
 // Two kinds of handling, for signal safety. The end sequence closes the plot
 // window (joining its thread, taking its lock) and the files: nothing of that
@@ -19,7 +17,8 @@
 // program at its next safe point. A memory, instruction, arithmetic or abort
 // fault cannot go back to the code it stopped, so its handler composes the
 // report on its own stack, writes it at once and leaves with _exit, both
-// async-signal-safe.
+// async-signal-safe; unless the end of a failure or a request is under way,
+// which then ends as it began, with its one report.
 
 namespace sigdots {
 
@@ -65,12 +64,7 @@ void record_end_request(int signal_number) {
 
 void end_on_fault(int signal_number) {
   const error_number n = error_of_signal(signal_number);
-  const failure_report report = compose_failure_report(n, no_line, std::nullopt, std::nullopt);
-  // One write: at most 1023 bytes, within what a pipe takes whole. If it
-  // fails there is nothing left to try; the exit code still tells.
-  [[maybe_unused]] const ssize_t written =
-      ::write(report_descriptor(), report.buffer.data(), report.length);
-  _exit(n);
+  end_at_fault(compose_failure_report(n, no_line, std::nullopt, std::nullopt), n);
 }
 
 // The calling thread's own; gives the one it had.
@@ -88,6 +82,13 @@ stack_t use_alternate_stack() {
 alternate_signal_stack::alternate_signal_stack() : previous_(use_alternate_stack()) {}
 
 alternate_signal_stack::~alternate_signal_stack() { sigaltstack(&previous_, nullptr); }
+
+sigset_t fault_signal_set() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const fault_signal& entry : fault_signal_table) sigaddset(&signals, entry.signal_number);
+  return signals;
+}
 
 void install_fault_handlers() {
   use_alternate_stack();

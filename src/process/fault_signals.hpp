@@ -11,6 +11,9 @@ namespace sigdots {
 // Installs the handlers of SIGINT, SIGILL, SIGFPE, SIGSEGV, SIGTERM, SIGABRT.
 void install_fault_handlers();
 
+// Those six signals.
+sigset_t fault_signal_set();
+
 // For as long as it lives, the calling thread handles faults on a stack of
 // its own, so that a stack overflow on it is reported too. The main thread's
 // comes with the handlers; every other thread holds one of these from its
@@ -40,9 +43,10 @@ void end_at_request(error_number n);
 
 // A safe point of the main thread: if an interrupt or termination request
 // has arrived, ends the program with its report (does not return then).
-// The load loop and the key wait call it, so that the end sequence never
-// runs inside a signal handler. Inline, as the test that it is for every
-// group of the load loop: a call there cost 4 % of the load's time.
+// The load loop, the reader's fills, a failure report and the key wait call
+// it, so that the end sequence never runs inside a signal handler. Inline,
+// as the test that it is for every group of the load loop: a call there
+// cost 4 % of the load's time.
 inline void end_if_signalled() {
   const error_number n = fault_signals_detail::requested_end.load();
   if (n != no_error) [[unlikely]]

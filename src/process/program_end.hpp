@@ -20,11 +20,17 @@ namespace sigdots {
 // before anything else, so that it runs after every other step.
 void write_pending_report();
 
+// The fault handler's end: writes `fault_report` and exits with
+// `fault_code`; but once a failure or a request has begun the end sequence,
+// it writes that end's report instead, and once a report is out, nothing.
+// Async-signal-safe.
+[[noreturn]] void end_at_fault(const failure_report& fault_report, int fault_code);
+
 // Makes `report` the one that the end sequence writes. A report is set once:
 // while one is pending, a later one is dropped.
 void set_pending_report(const failure_report& report);
 
-// Start-up's reset: no report pending.
+// Start-up's reset: no report pending, none written.
 void reset_pending_report();
 
 // True from the moment end_program begins, so that a later interrupt or

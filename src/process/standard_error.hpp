@@ -7,8 +7,12 @@
 
 namespace sigdots {
 
-// The descriptor that a failure report is written to: standard error, or
-// while it is muted, the copy of it saved for that time. Async-signal-safe.
+// Start-up's, before any other thread exists: keeps a copy of standard
+// error for the reports, in place of any made before.
+void save_standard_error();
+
+// The descriptor that a failure report is written to: the copy of standard
+// error, or standard error itself when there is none. Async-signal-safe.
 int report_descriptor();
 
 // For as long as it lives, standard error leads to /dev/null. When standard

@@ -9,6 +9,7 @@
 #include "process/error_context.hpp"
 #include "process/fault_signals.hpp"
 #include "process/program_end.hpp"
+#include "process/standard_error.hpp"
 
 namespace sigdots {
 namespace {
@@ -34,6 +35,7 @@ void set_floating_point_environment() {
 void start_up() {
   reset_error_context();
   reset_pending_report();
+  save_standard_error();
   set_floating_point_environment();
   // First of all, so that it runs last: after the plot window's teardown
   // and the closing of the files.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "long_group_file.hpp"
 #include "signal_reports.hpp"
 #include "temporary_directory.hpp"
 
@@ -29,6 +30,7 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using test_support::child_process;
 using test_support::every_fault_signal;
+using test_support::safe_point_signals;
 using test_support::signal_case;
 using test_support::temporary_directory;
 
@@ -67,6 +69,8 @@ struct ending_case {
 
 constexpr std::string_view file_not_found_at_line_8 =
     "\nAborting due to runtime error 2 (file not found) at line 8 of sigdots()\n\n";
+constexpr std::string_view close_fails_at_line_14 =
+    "\nAborting due to runtime error 1 (illegal function call) at line 14 of sigdots()\n\n";
 constexpr std::string_view window_fails_at_line_16 =
     "\nAborting due to runtime error 1 (illegal function call) at line 16 of sigdots()\n\n";
 
@@ -104,6 +108,50 @@ TEST_P(process_ending, writes_exactly_the_report_and_exits_with_its_number) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, process_ending, ::testing::ValuesIn(ending_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What cannot be brought about from outside, brought about by a library
+// preloaded into the program: the close of the sample file fails; a fault
+// arrives as the process exits, after the report is out.
+struct preloaded_case {
+  const char* name;
+  const char* library;
+  int exit_code;
+  std::string_view report;
+};
+
+void PrintTo(const preloaded_case& c, std::ostream* out) { *out << c.name; }
+
+const preloaded_case preloaded_cases[] = {
+    {"sample_file_close_fails", SAMPLE_CLOSE_FAILURE_LIBRARY, 1, close_fails_at_line_14},
+    {"fault_after_the_report", FAULT_AT_EXIT_LIBRARY, 1, window_fails_at_line_16},
+};
+
+class process_preloaded : public ::testing::TestWithParam<preloaded_case> {};
+
+TEST_P(process_preloaded, writes_exactly_the_report_and_exits_with_its_number) {
+  const preloaded_case& c = GetParam();
+  const temporary_directory directory;
+  ASSERT_FALSE(directory.path().empty());
+  typical_sample_file(directory.path());
+  test_support::child_command command = sigdots_command(directory.path());
+  std::erase_if(command.environment, [](const std::string& entry) {
+    return entry.starts_with("LD_PRELOAD=") || entry.starts_with("ASAN_OPTIONS=");
+  });
+  for (std::string& entry : test_support::preloading(c.library)) {
+    command.environment.push_back(std::move(entry));
+  }
+
+  child_process child;
+  ASSERT_TRUE(child.start(command)) << child.start_failure();
+  ASSERT_TRUE(child.wait_for_end(hang_limit)) << "still running";
+
+  EXPECT_TRUE(child.end().exited) << "signal " << child.end().signal_number;
+  EXPECT_EQ(child.end().exit_code, c.exit_code);
+  EXPECT_EQ(child.standard_error(), c.report);
+}
+
+INSTANTIATE_TEST_SUITE_P(, process_preloaded, ::testing::ValuesIn(preloaded_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Whatever the file holds, loading ends without a fault and in time; with no
@@ -236,14 +284,12 @@ void write_large_sample_file(const fs::path& path) {
   }
 }
 
-class process_signal : public ::testing::TestWithParam<signal_case> {};
-
-TEST_P(process_signal, during_the_load_ends_promptly_with_its_report) {
-  const signal_case& c = GetParam();
+void expect_prompt_end_at_signal_during_load(void (*write_sample_file)(const fs::path&),
+                                             const signal_case& c) {
   const temporary_directory directory;
   ASSERT_FALSE(directory.path().empty());
   const fs::path sample_file = directory.path() / "sigdots.txt";
-  write_large_sample_file(sample_file);
+  write_sample_file(sample_file);
 
   child_process child;
   ASSERT_TRUE(child.start(sigdots_command(directory.path()))) << child.start_failure();
@@ -261,7 +307,24 @@ TEST_P(process_signal, during_the_load_ends_promptly_with_its_report) {
   EXPECT_EQ(child.standard_error(), c.report);
 }
 
+class process_signal : public ::testing::TestWithParam<signal_case> {};
+
+TEST_P(process_signal, during_the_load_ends_promptly_with_its_report) {
+  expect_prompt_end_at_signal_during_load(write_large_sample_file, GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(, process_signal, ::testing::ValuesIn(every_fault_signal),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An interrupt or a termination request waits for a safe point, and the
+// next group may be a long way off.
+class process_request : public ::testing::TestWithParam<signal_case> {};
+
+TEST_P(process_request, inside_one_long_group_ends_promptly_with_its_report) {
+  expect_prompt_end_at_signal_during_load(test_support::write_long_group_file, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(, process_request, ::testing::ValuesIn(safe_point_signals()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

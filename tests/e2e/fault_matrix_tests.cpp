@@ -1,6 +1,7 @@
 // Faults at the moments that are hardest on the program: a signal while the
 // dots are being drawn, when the drawing and the presentation thread take
-// turns at the screen lock, and the X server going away while the window
+// turns at the screen lock; an interrupt or a termination request inside one
+// group of the load that goes on for seconds; and the X server going away while the window
 // opens, while the plot is drawn and while the program waits for a key.
 
 #include <signal.h>
@@ -14,7 +15,9 @@
 #include <tuple>
 
 #include "e2e_test.hpp"
+#include "long_group_file.hpp"
 #include "signal_reports.hpp"
+#include "temporary_directory.hpp"
 #include "x_connection_cutter.hpp"
 #include "x_window.hpp"
 
@@ -22,6 +25,7 @@ namespace sigdots::e2e {
 namespace {
 
 using test_support::every_fault_signal;
+using test_support::safe_point_signals;
 using test_support::signal_case;
 
 // fixtures/full_table: every index 0 to 10000 named, their values spread over
@@ -56,6 +60,28 @@ INSTANTIATE_TEST_SUITE_P(moments, e2e_signal_while_drawing,
                            return std::string(std::get<0>(info.param).name) + "_after_" +
                                   std::to_string(std::get<1>(info.param).count()) + "ms";
                          });
+
+class e2e_request_during_a_long_load : public e2e_test,
+                                       public ::testing::WithParamInterface<signal_case> {};
+
+// Acted on before the window opens, however long the load's groups are.
+TEST_P(e2e_request_during_a_long_load, ends_the_program_within_a_second) {
+  const test_support::temporary_directory source;
+  ASSERT_FALSE(source.path().empty());
+  test_support::write_long_group_file(source.path() / "sigdots.txt");
+  sigdots_run run(source.path().string(), session().display_name());
+  test_support::child_process& program = run.process();
+  const auto deadline = std::chrono::steady_clock::now() + end_limit;
+  while (!program.has_file_open(run.sample_file()) && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_TRUE(still_runs(program)) << "ended before the signal: " << output_of(program);
+  }
+  ASSERT_TRUE(program.send_signal(GetParam().signal_number));
+  EXPECT_TRUE(ends_with(program, GetParam().exit_code, GetParam().report, 1s));
+}
+
+INSTANTIATE_TEST_SUITE_P(signals, e2e_request_during_a_long_load,
+                         ::testing::ValuesIn(safe_point_signals()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Promptly, and so without spinning or hanging on the lost connection.
 constexpr auto display_loss_end_limit = 2s;

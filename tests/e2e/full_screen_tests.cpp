@@ -4,7 +4,6 @@
 
 #include <X11/keysym.h>
 
-#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -118,13 +117,8 @@ TEST_F(e2e_full_screen, a_maximise_request_switches_to_full_screen_while_the_pro
   EXPECT_TRUE(ends_with(run->process(), 0, ""));
 }
 
-// The refusal comes first in the program's list of libraries, which
-// AddressSanitizer would otherwise refuse in a checked build.
 std::vector<std::string> without_windows() {
-  const char* const asan_options = std::getenv("ASAN_OPTIONS");
-  return {std::string("LD_PRELOAD=") + WINDOW_REFUSAL_LIBRARY,
-          "ASAN_OPTIONS=" + std::string(asan_options == nullptr ? "" : asan_options) +
-              ":verify_asan_link_order=0"};
+  return test_support::preloading(WINDOW_REFUSAL_LIBRARY);
 }
 
 TEST_F(e2e_full_screen, opens_in_full_screen_when_no_window_can_be_had) {

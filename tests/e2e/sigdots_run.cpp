@@ -34,7 +34,7 @@ sigdots_run::sigdots_run(const std::optional<std::string>& fixture_case,
   // A case that cannot be copied leaves no sample file, which the run's
   // failure report then shows.
   std::error_code ignored;
-  const std::filesystem::path sample_file = directory_.path() / "sigdots.txt";
+  const std::filesystem::path sample_file = this->sample_file();
   if (fixture_case) {
     std::filesystem::copy_file(
         std::filesystem::path(SIGDOTS_FIXTURES_DIR) / *fixture_case / "sigdots.txt", sample_file,

@@ -3,7 +3,8 @@
 // One run of the real sigdots binary: started in a fresh temporary working
 // directory that holds a fixture case's sigdots.txt (or no sample file at
 // all), on the given X display, on a desktop that its environment names, or
-// with no display at all.
+// with no display at all. A case is a directory of fixtures/, or one
+// elsewhere given by its absolute path.
 
 #include <filesystem>
 #include <optional>
@@ -37,6 +38,7 @@ class sigdots_run {
   sigdots_run(const std::optional<std::string>& fixture_case, const desktop_access& desktop);
 
   bool started() const { return started_; }
+  std::filesystem::path sample_file() const { return directory_.path() / "sigdots.txt"; }
   test_support::child_process& process() { return process_; }
 
  private:

@@ -6,6 +6,7 @@
 // when the server stops before the window is closed.
 
 #include <X11/keysym.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <string>
@@ -96,6 +97,23 @@ TEST_P(e2e_stalled_open_fault, before_the_window_opens_reports_to_the_real_stand
 INSTANTIATE_TEST_SUITE_P(signals, e2e_stalled_open_fault,
                          ::testing::ValuesIn(immediate_fault_signals()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+using e2e_stalled_end_fault = e2e_test;
+
+// The end of the request waits for the window's close on the stopped
+// server; a fault meanwhile adds no report of its own.
+TEST_F(e2e_stalled_end_fault, during_the_end_of_a_request_leaves_its_report_and_exit_code) {
+  std::unique_ptr<sigdots_run> run;
+  Window window = None;
+  ASSERT_TRUE(start_waiting_plot(run, window));
+  const paused_server stopped(session());
+  ASSERT_TRUE(run->process().send_signal(SIGTERM));
+  std::this_thread::sleep_for(150ms);
+  ASSERT_TRUE(run->process().send_signal(SIGABRT));
+  EXPECT_TRUE(ends_with(run->process(), 13,
+                        "\nAborting due to runtime error 13 (\"termination request\" signal)\n\n",
+                        stalled_end_limit));
+}
 
 using e2e_stalled_close = e2e_test;
 

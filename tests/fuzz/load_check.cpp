@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "app/sample_loader.hpp"
@@ -110,6 +111,9 @@ std::string check_loaded(const loaded_samples& samples) {
       !same_value(samples.third_value, plain.third_value)) {
     return "the last group's numbers are not those of the plain reading";
   }
+  // Equal bits are the same value; only a table that differs somewhere is
+  // gone through entry by entry.
+  if (std::memcmp(samples.table.data(), plain.table.data(), sizeof samples.table) == 0) return {};
   for (std::size_t i = 0; i < sample_table_size; ++i) {
     if (!same_value(samples.table[i], plain.table[i])) {
       return "entry " + std::to_string(i) + " is " + describe(samples.table[i]) +

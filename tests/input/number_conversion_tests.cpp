@@ -111,6 +111,20 @@ INSTANTIATE_TEST_SUITE_P(
                     conversion_case{"1e22", true, 1e22f}, conversion_case{"1e23", true, 1e23f},
                     conversion_case{"3e-23", true, 3e-23f}));
 
+// Decimals exactly halfway between two singles, held exactly by a double:
+// the tie goes to the even neighbour. Multiplying by the reciprocal of the
+// power of ten in place of dividing by it lands just above the tie in the
+// first four.
+INSTANTIATE_TEST_SUITE_P(ties_between_singles, number_conversion,
+                         testing::Values(conversion_case{"877710.78125", true, 877710.75f},
+                                         conversion_case{"-877710.78125", true, -877710.75f},
+                                         conversion_case{"87771078125e-5", true, 877710.75f},
+                                         conversion_case{"922343.40625", true, 922343.375f},
+                                         conversion_case{"877710.84375", true, 877710.875f},
+                                         conversion_case{"8388609.5", true, 8388610.0f},
+                                         conversion_case{"1048576.0625", true, 1048576.0f},
+                                         conversion_case{"16777219", false, 16777220.0f}));
+
 INSTANTIATE_TEST_SUITE_P(
     words_and_base_16, number_conversion,
     testing::Values(

@@ -24,10 +24,15 @@ class reference_fields {
 
   explicit reference_fields(std::string_view bytes) {
     bytes = bytes.substr(0, bytes.find('\x1A'));
+    // Written in place rather than appended: the fuzzer's check reads with
+    // this, and a call per character took a tenth of each input's time.
+    text_.resize(bytes.size());
+    std::size_t length = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-      text_ += bytes[i];
+      text_[length++] = bytes[i];
     }
+    text_.resize(length);
   }
 
   bool at_end() const { return !pushed_back_ && position_ == text_.size(); }

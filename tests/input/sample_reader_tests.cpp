@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -191,6 +194,12 @@ INSTANTIATE_TEST_SUITE_P(
         reader_case{"integers",
                     "16777217,999999999,123456789012,1152921573326323713",
                     {{16777216.0f, 1000000000.0f, 123456790528.0f, 1152921504606846976.0f}}},
+        // Converted where they lie in the buffer, as most fields are.
+        reader_case{"ties_between_singles",
+                    "877710.78125,-877710.78125,87771078125e-5,922343.40625\n"
+                    "877710.84375,8388609.5,1048576.0625,791747.28125\n",
+                    {{877710.75f, -877710.75f, 877710.75f, 922343.375f},
+                     {877710.875f, 8388610.0f, 1048576.0f, 791747.25f}}},
         reader_case{"words_and_base_16",
                     "INF.,-nan.,0x1.8,0x00000000000000001F\nINF,1d,0x1F,1e400",
                     {{infinity, -quiet_nan, 1.5f, 31}, {0, 1, 0, infinity}}}),
@@ -362,6 +371,15 @@ TEST_F(sample_reader, what_cannot_be_read_as_a_file_is_not_found) {
   EXPECT_EQ(open_for_reading(std::string(5000, 'a'), sample_file), file_not_found);
   std::filesystem::create_directory(sample_name);
   EXPECT_EQ(open_for_reading(sample_name, sample_file), file_not_found);
+  // A socket in the file system cannot be opened at all.
+  const int socket_descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, "socket.txt");
+  ASSERT_EQ(::bind(socket_descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address),
+            0);
+  EXPECT_EQ(open_for_reading("socket.txt", sample_file), file_not_found);
+  ::close(socket_descriptor);
   // Every refusal left the number free.
   EXPECT_EQ(end_of_file(sample_file), truth_true);
   EXPECT_EQ(close_file(sample_file), illegal_function_call);

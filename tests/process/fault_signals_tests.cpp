@@ -5,6 +5,7 @@
 #include <string>
 
 #include "process/end_steps.hpp"
+#include "process/error_context.hpp"
 #include "process/fault_signals.hpp"
 #include "process/program_end.hpp"
 #include "process/start_up.hpp"
@@ -50,6 +51,54 @@ void end_with_a_request_inside() {
 
 TEST(fault_signals, request_after_the_end_began_changes_nothing) {
   EXPECT_EXIT(end_with_a_request_inside(), ExitedWithCode(0), Eq(""));
+}
+
+void request_then_fail(int signal_number) {
+  start_up();
+  ::raise(signal_number);
+  set_error_number(illegal_function_call);
+  report_failure(16, "sigdots");
+}
+
+// The request came first, while the failing step ran.
+TEST(fault_signals, a_failure_after_a_request_ends_with_the_request) {
+  for (const signal_case& c : safe_point_signals()) {
+    SCOPED_TRACE(c.signal_number);
+    EXPECT_EXIT(request_then_fail(c.signal_number), ExitedWithCode(c.exit_code),
+                Eq(std::string(c.report)));
+  }
+}
+
+void abort_during_the_end() {
+  write_standard_error("teardown\n");
+  ::raise(SIGABRT);
+}
+
+void request_then_abort_during_its_end() {
+  start_up();
+  register_end_step(abort_during_the_end);
+  ::raise(SIGTERM);
+  end_if_signalled();
+}
+
+TEST(fault_signals, a_fault_during_the_end_of_a_request_leaves_its_report_and_code) {
+  EXPECT_EXIT(request_then_abort_during_its_end(), ExitedWithCode(13),
+              Eq("teardown\n\nAborting due to runtime error 13 (\"termination request\" "
+                 "signal)\n\n"));
+}
+
+void end_normally_then_abort_during_the_end() {
+  start_up();
+  register_end_step(abort_during_the_end);
+  end_program(no_error);
+}
+
+// The normal end has no report of its own, and exit code 0 would hide the
+// fault.
+TEST(fault_signals, a_fault_during_the_normal_end_is_reported) {
+  EXPECT_EXIT(end_normally_then_abort_during_the_end(), ExitedWithCode(14),
+              Eq("teardown\n\nAborting due to runtime error 14 (\"abnormal termination\" "
+                 "signal)\n\n"));
 }
 
 // These faults must reach the processor: a build with the undefined

@@ -1,10 +1,13 @@
 #include <fenv.h>
 #include <fpu_control.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cfenv>
 #include <cmath>
+#include <cstdlib>
 
+#include "process/standard_error.hpp"
 #include "process/start_up.hpp"
 
 namespace sigdots {
@@ -37,6 +40,23 @@ TEST(start_up, sets_nearest_extended_precision_and_no_traps) {
   volatile float zero = 0.0f;
   EXPECT_TRUE(std::isinf(1.0f / zero));
   EXPECT_TRUE(std::isnan(zero / zero));
+}
+
+void write_through_a_descriptor_taken_before_a_mute() {
+  start_up();
+  const int descriptor = report_descriptor();
+  {
+    const standard_error_muted muted;
+    [[maybe_unused]] const ssize_t written = ::write(descriptor, "report\n", 7);
+  }
+  std::_Exit(0);
+}
+
+// A report that took its descriptor just before standard error was muted
+// on another thread still reaches the real standard error.
+TEST(start_up, reports_reach_standard_error_through_a_later_mute) {
+  EXPECT_EXIT(write_through_a_descriptor_taken_before_a_mute(), ::testing::ExitedWithCode(0),
+              ::testing::Eq("report\n"));
 }
 
 }  // namespace

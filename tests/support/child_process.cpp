@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -200,6 +201,13 @@ std::vector<std::string> environment_without(std::initializer_list<std::string_v
     if (std::find(names.begin(), names.end(), name) == names.end()) kept.emplace_back(text);
   }
   return kept;
+}
+
+std::vector<std::string> preloading(const std::filesystem::path& library) {
+  const char* const asan_options = std::getenv("ASAN_OPTIONS");
+  return {"LD_PRELOAD=" + library.string(),
+          "ASAN_OPTIONS=" + std::string(asan_options == nullptr ? "" : asan_options) +
+              ":verify_asan_link_order=0"};
 }
 
 }  // namespace sigdots::test_support

@@ -88,4 +88,10 @@ class child_process {
 // This process's environment without the entries of `names`.
 std::vector<std::string> environment_without(std::initializer_list<std::string_view> names);
 
+// The entries that preload `library` into a program, in place of the
+// LD_PRELOAD and ASAN_OPTIONS entries of this process. The library then
+// comes first in the program's list of libraries, which AddressSanitizer
+// would otherwise refuse in a checked build.
+std::vector<std::string> preloading(const std::filesystem::path& library);
+
 }  // namespace sigdots::test_support
