@@ -4,8 +4,6 @@
 
 #include "display/x11_window.hpp"
 
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <unistd.h>
 #include <xcb/screensaver.h>
 #include <xcb/shm.h>
@@ -23,7 +21,7 @@
 
 #include "display/full_screen_placement.hpp"
 #include "display/x11_keys.hpp"
-#include "display/x11_picture_transfer.hpp"
+#include "display/x11_picture_sender.hpp"
 #include "display/x11_pixel_format.hpp"
 #include "process/standard_error.hpp"
 
@@ -88,8 +86,7 @@ constexpr std::uint16_t full_intensity = 0xFFFF;
 constexpr std::uint32_t motif_decorations_given = 2;
 constexpr std::array<std::uint32_t, 5> no_decorations = {motif_decorations_given, 0, 0, 0, 0};
 
-// PutImage's own part of a request, before the pixels.
-constexpr std::size_t put_image_header_size = 24;
+// A property's length, as GetProperty counts it.
 constexpr std::size_t request_unit = 4;
 constexpr std::uint8_t event_type_mask = 0x7F;
 
@@ -131,9 +128,6 @@ class x11_display final : public window_layer {
   void take_keyboard(xcb_get_keyboard_mapping_cookie_t keys,
                      xcb_get_modifier_mapping_cookie_t modifiers);
   void fetch_keyboard();
-  bool attach_shared_memory();
-  void set_up_transfer(bool server_offers_shared_memory);
-  std::size_t image_size() const;
   void place_picture();
   void send_to_root(xcb_atom_t type, const std::array<std::uint32_t, 5>& data);
   void send_state(std::uint32_t action, xcb_atom_t first, xcb_atom_t second);
@@ -155,19 +149,10 @@ class x11_display final : public window_layer {
   std::array<xcb_atom_t, atom_count> atoms_{};
 
   x11_pixel_format format_;
-  x11_pixel_bytes pixels_{};
-  x11_picture_transfer transfer_ = x11_picture_transfer::put_image;
-  // The packed picture, row for row and at the placement's scale: in the
-  // shared segment, or in `unshared_image_` to be sent from. It has room
-  // for the picture at `largest_scale_`, the one that fits the screen.
-  std::span<std::uint8_t> image_;
-  std::vector<std::uint8_t> unshared_image_;
+  x11_picture_sender picture_sender_;
+  // The scale that fits the screen as it was at open, the largest that the
+  // sender has room for.
   int largest_scale_ = 1;
-  int segment_id_ = -1;
-  void* segment_address_ = nullptr;
-  xcb_shm_seg_t segment_ = XCB_NONE;
-  // How many bytes of pixels a plain PutImage request may carry.
-  std::size_t request_pixel_bytes_ = 0;
 
   x11_keyboard_map keyboard_;
   std::uint16_t alt_mask_ = 0;
@@ -328,49 +313,6 @@ void x11_display::fetch_keyboard() {
                 xcb_get_modifier_mapping(connection_));
 }
 
-// The one round trip that shared memory costs: the server's word that it
-// has attached the segment. It goes away once both sides have let it go.
-bool x11_display::attach_shared_memory() {
-  const std::size_t size = image_size();
-  segment_id_ = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-  if (segment_id_ < 0) return false;
-  segment_address_ = shmat(segment_id_, nullptr, 0);
-  // shmat's failure is the address -1.
-  if (reinterpret_cast<std::intptr_t>(segment_address_) == -1) {
-    segment_address_ = nullptr;
-    return false;
-  }
-  segment_ = xcb_generate_id(connection_);
-  const reply_ptr<xcb_generic_error_t> refusal{xcb_request_check(
-      connection_,
-      xcb_shm_attach_checked(connection_, segment_, static_cast<std::uint32_t>(segment_id_), 1))};
-  shmctl(segment_id_, IPC_RMID, nullptr);
-  segment_id_ = -1;
-  if (refusal || xcb_connection_has_error(connection_)) {
-    segment_ = XCB_NONE;
-    return false;
-  }
-  image_ = std::span(static_cast<std::uint8_t*>(segment_address_), size);
-  return true;
-}
-
-void x11_display::set_up_transfer(bool server_offers_shared_memory) {
-  const bool memory_offered = may_share_memory(display_name_, server_offers_shared_memory);
-  transfer_ = picture_transfer_for(memory_offered, memory_offered && attach_shared_memory());
-  if (transfer_ == x11_picture_transfer::put_image) {
-    unshared_image_.resize(image_size());
-    image_ = unshared_image_;
-  }
-  // Kept within the server's limit for a plain request: a larger one would
-  // first ask the server for its extended limit, a round trip.
-  request_pixel_bytes_ = setup_->maximum_request_length * request_unit - put_image_header_size;
-}
-
-std::size_t x11_display::image_size() const {
-  return packed_row_size(format_, largest_scale_) * screen_height *
-         static_cast<std::size_t>(largest_scale_);
-}
-
 bool x11_display::open(const screen_picture& picture, const std::string& title, bool full_screen) {
   picture_ = &picture;
   full_screen_ = full_screen;
@@ -420,10 +362,8 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
   screen_saver_offered_ = screen_saver != nullptr && screen_saver->present != 0;
   set_named_properties(title);
   if (full_screen_ && !window_manager_offers_full_screen()) place_without_window_manager(true);
-  set_up_transfer(shared_memory != nullptr && shared_memory->present != 0);
-  // Until the open sets the real palette every index shows black, like the
-  // cleared picture.
-  apply_palette(palette{});
+  picture_sender_.set_up(connection_, window_, graphics_, format_, largest_scale_, display_name_,
+                         shared_memory != nullptr && shared_memory->present != 0);
   return xcb_connection_has_error(connection_) == 0;
 }
 
@@ -453,56 +393,26 @@ void x11_display::finish_opening() {
 // Without its server there is nothing left to take down or restore; the
 // connection is freed all the same.
 void x11_display::close() {
-  if (!lost_ && xcb_connection_has_error(connection_) == 0) {
+  const bool server_answers = !lost_ && xcb_connection_has_error(connection_) == 0;
+  picture_sender_.release(server_answers);
+  if (server_answers) {
     if (screen_saver_suspended_) xcb_screensaver_suspend(connection_, 0);
-    if (segment_ != XCB_NONE) xcb_shm_detach(connection_, segment_);
     if (window_ != XCB_NONE) xcb_destroy_window(connection_, window_);
     xcb_flush(connection_);
   }
-  if (segment_address_ != nullptr) shmdt(segment_address_);
-  if (segment_id_ >= 0) shmctl(segment_id_, IPC_RMID, nullptr);
   xcb_disconnect(connection_);
 }
 
-void x11_display::apply_palette(const palette& colours) {
-  pixels_ = pixel_bytes_of(colours, format_);
-}
+void x11_display::apply_palette(const palette& colours) { picture_sender_.apply_palette(colours); }
 
-// The rows go out enlarged, as image rows of the placement's scale.
 void x11_display::show_rows(row_range rows) {
   if (lost_) return;
-  const int scale = placement_.scale;
-  const std::size_t row_size = packed_row_size(format_, scale);
-  const auto image_width = static_cast<std::uint16_t>(screen_width * scale);
-  const auto scale_size = static_cast<std::size_t>(scale);
-  const std::size_t first_row = static_cast<std::size_t>(rows.first) * scale_size;
-  const std::size_t row_count = static_cast<std::size_t>(rows.last - rows.first + 1) * scale_size;
-  const std::span<std::uint8_t> packed = image_.subspan(first_row * row_size, row_count * row_size);
-  pack_rows(*picture_, rows, pixels_, format_, scale, packed);
-  const auto top = static_cast<std::int16_t>(placement_.top + static_cast<int>(first_row));
-  const auto left = static_cast<std::int16_t>(placement_.left);
-  if (transfer_ == x11_picture_transfer::shared_memory) {
-    xcb_shm_put_image(
-        connection_, window_, graphics_, image_width,
-        static_cast<std::uint16_t>(screen_height * scale), 0, static_cast<std::uint16_t>(first_row),
-        image_width, static_cast<std::uint16_t>(row_count), left, top,
-        static_cast<std::uint8_t>(format_.depth), XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
-  } else {
-    const std::size_t rows_per_request = std::max<std::size_t>(1, request_pixel_bytes_ / row_size);
-    for (std::size_t sent = 0; sent < row_count; sent += rows_per_request) {
-      const std::size_t strip = std::min(rows_per_request, row_count - sent);
-      xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, graphics_, image_width,
-                    static_cast<std::uint16_t>(strip), left,
-                    static_cast<std::int16_t>(top + static_cast<int>(sent)), 0,
-                    static_cast<std::uint8_t>(format_.depth),
-                    static_cast<std::uint32_t>(strip * row_size), packed.data() + sent * row_size);
-    }
-  }
+  picture_sender_.send(*picture_, rows, placement_);
   sent_in_pass_ = true;
 }
 
-// The image has no room for a scale beyond the one that fits the screen as
-// it was at open; a window that has grown past it keeps that scale.
+// A window that has grown past the screen it opened on keeps the scale that
+// fits that screen.
 void x11_display::place_picture() {
   placement_ = full_screen_placement(width_, height_);
   if (placement_.scale > largest_scale_) {
