@@ -71,6 +71,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SIGDOTS_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Without libdecor's plugin a Wayland desktop that leaves the title bar to
+# its clients (GNOME, weston) shows the window with none: no close button.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libdecor-0-plugin-1-cairo)
 include(CPack)
 
 if(SIGDOTS_BUILD_TESTS)

@@ -9,7 +9,9 @@ set -euo pipefail
 
 mode=${1:-test}
 [ $# -gt 0 ] && shift
-packages=(g++ cmake make pkg-config libsdl2-dev
+# SDL draws a Wayland window's title bar through libdecor, whose plugin is
+# only recommended by it.
+packages=(g++ cmake make pkg-config libsdl2-dev libdecor-0-plugin-1-cairo
   libxcb1-dev libxcb-shm0-dev libxcb-icccm4-dev libxcb-screensaver0-dev libxkbcommon-dev "$@")
 [ "$mode" = run ] || packages+=(
   libgtest-dev libbenchmark-dev

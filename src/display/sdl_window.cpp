@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "display/full_screen_placement.hpp"
 #include "display/pixel_enlargement.hpp"
@@ -60,7 +61,9 @@ void set_hints() {
 // libwayland writes a missing runtime directory straight to standard error,
 // past SDL's log; so standard error is muted while video starts.
 bool start_video_driver(const char* driver) {
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+  // Over SDL_VIDEODRIVER in the environment, which SDL otherwise prefers to
+  // a hint even when it is empty.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
   const standard_error_muted muted;
   if (std::string_view(driver) == wayland_video_driver && !wayland_compositor_offers_a_seat()) {
     return false;
@@ -73,7 +76,11 @@ bool start_video_driver(const char* driver) {
 // used only when SDL_VIDEODRIVER asks for them by name. An X server has
 // been tried before SDL is, so SDL serves Wayland where a compositor is named.
 bool start_video() {
-  if (const char* chosen = std::getenv(SDL_HINT_VIDEODRIVER)) return start_video_driver(chosen);
+  // An empty name asks for nothing, as if it were not set.
+  if (const char* chosen = std::getenv(SDL_HINT_VIDEODRIVER);
+      chosen != nullptr && *chosen != '\0') {
+    return start_video_driver(chosen);
+  }
   return std::getenv("WAYLAND_DISPLAY") != nullptr && start_video_driver(wayland_video_driver);
 }
 
@@ -104,7 +111,9 @@ class sdl_display final : public window_layer {
   SDL_Rect draw_rows(row_range rows);
   void show_whole_picture();
   void keep_window_size();
-  window_event activity_change() const;
+  window_event activity_change(bool active);
+  window_event activity_change();
+  window_event key_event(const SDL_Keysym& key);
   std::optional<window_event> handle_window_event(Uint8 event);
   std::optional<window_event> event_of(const SDL_Event& event);
   bool pump_due() const;
@@ -138,6 +147,12 @@ class sdl_display final : public window_layer {
   // room.
   picture_placement placement_ = unscaled_placement;
   bool screen_saver_was_enabled_ = false;
+  // A maximise to undo in the next pass.
+  bool restore_due_ = false;
+  // The activity last reported, and a key press held back behind a change
+  // of it.
+  bool reported_active_ = true;
+  std::optional<window_event> held_back_;
 };
 
 bool sdl_display::open(const screen_picture& picture, const std::string& title, bool full_screen) {
@@ -269,9 +284,11 @@ void sdl_display::show_whole_picture() {
 
 // Some window managers grant another client's request for a new size, or
 // come back from full screen a few pixels off; the window is 640x480
-// whatever they do.
+// whatever they do. A Wayland window's size is the one that the compositor
+// last configured, and a size that SDL set besides would only be SDL's idea:
+// the surface would keep its size and the picture be stretched over it.
 void sdl_display::keep_window_size() {
-  if (full_screen_) return;
+  if (full_screen_ || runs_on_wayland()) return;
   int width = 0;
   int height = 0;
   SDL_GetWindowSize(window_, &width, &height);
@@ -280,18 +297,36 @@ void sdl_display::keep_window_size() {
   }
 }
 
-window_event sdl_display::activity_change() const {
+window_event sdl_display::activity_change(bool active) {
+  reported_active_ = active;
+  return {.kind = window_event_kind::activity_change, .active = active};
+}
+
+window_event sdl_display::activity_change() {
   const Uint32 flags = SDL_GetWindowFlags(window_);
-  return {.kind = window_event_kind::activity_change,
-          .active = (flags & SDL_WINDOW_INPUT_FOCUS) != 0 && (flags & SDL_WINDOW_MINIMIZED) == 0};
+  return activity_change((flags & SDL_WINDOW_INPUT_FOCUS) != 0 &&
+                         (flags & SDL_WINDOW_MINIMIZED) == 0);
+}
+
+// A key that reached the window proves that it has the keyboard, whatever
+// focus events came before it: weston gives the keyboard to the surface of
+// the title bar that was clicked, and SDL then tells only of a focus lost.
+window_event sdl_display::key_event(const SDL_Keysym& key) {
+  const window_event press{.kind = window_event_kind::key_press, .key = sdl_key_press(key)};
+  const bool active = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) == 0;
+  if (active == reported_active_) return press;
+  held_back_ = press;
+  return activity_change(active);
 }
 
 bool sdl_display::switch_full_screen(bool wanted) {
+  if (wanted) before_wayland_full_screen(window_);
   if (SDL_SetWindowFullscreen(window_, mode_flags(wanted)) == 0) {
     full_screen_ = wanted;
   } else {
     SDL_SetWindowFullscreen(window_, mode_flags(full_screen_));
   }
+  if (!full_screen_) after_wayland_full_screen(window_);
   fetch_window_surface();
   sdl_called_in_pass_ = true;
   return full_screen_;
@@ -311,7 +346,14 @@ std::optional<window_event> sdl_display::handle_window_event(Uint8 event) {
       return activity_change();
     // A maximise, where the window manager offers one for a window of one
     // size, asks for the full-screen switch; the window goes back to normal.
+    // A Wayland compositor takes the way back only once the maximised size
+    // is on the screen, and a switch on top of it would keep that size's
+    // limits: there the maximise is undone in the next pass, and that is all.
     case SDL_WINDOWEVENT_MAXIMIZED:
+      if (runs_on_wayland()) {
+        restore_due_ = true;
+        return std::nullopt;
+      }
       SDL_RestoreWindow(window_);
       return window_event{window_event_kind::full_screen_request};
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -336,8 +378,7 @@ std::optional<window_event> sdl_display::handle_window_event(Uint8 event) {
 std::optional<window_event> sdl_display::event_of(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN:
-      return window_event{.kind = window_event_kind::key_press,
-                          .key = sdl_key_press(event.key.keysym)};
+      return key_event(event.key.keysym);
     case SDL_WINDOWEVENT:
       return handle_window_event(event.window.event);
     case SDL_DISPLAYEVENT:
@@ -361,6 +402,12 @@ bool sdl_display::pump_due() const {
 }
 
 std::optional<window_event> sdl_display::next_event() {
+  if (held_back_) return std::exchange(held_back_, std::nullopt);
+  if (!pumping_ && restore_due_) {
+    SDL_RestoreWindow(window_);
+    restore_due_ = false;
+    sdl_called_in_pass_ = true;
+  }
   if (!pumping_) {
     if (!pump_due()) return no_more_events();
     pumping_ = true;

@@ -20,6 +20,16 @@ bool wayland_compositor_offers_a_seat();
 // output. Does nothing under another window system.
 void fix_wayland_window_size(SDL_Window* window, int width, int height);
 
+// Whether SDL's video runs on Wayland.
+bool runs_on_wayland();
+
+// Before the switch to full screen and once the window is a window again:
+// under Wayland a title bar that holds the keyboard goes before the window
+// fills the screen, and comes back with the window. Does nothing under
+// another window system.
+void before_wayland_full_screen(SDL_Window* window);
+void after_wayland_full_screen(SDL_Window* window);
+
 // The descriptor of the window's connection to its compositor; -1 under
 // another window system.
 int wayland_connection_of(SDL_Window* window);

@@ -37,11 +37,14 @@ using test_support::temporary_directory;
 // Far beyond any normal end, so that a hang fails the test and nothing more.
 constexpr milliseconds hang_limit{10000};
 
+// `settings` ("NAME=value") join an environment without a display.
 test_support::child_command sigdots_command(const fs::path& working_directory,
-                                            std::vector<std::string> arguments = {}) {
-  return {SIGDOTS_BINARY, std::move(arguments),
-          test_support::environment_without({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}),
-          working_directory};
+                                            std::vector<std::string> arguments = {},
+                                            const std::vector<std::string>& settings = {}) {
+  auto environment =
+      test_support::environment_without({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  environment.insert(environment.end(), settings.begin(), settings.end());
+  return {SIGDOTS_BINARY, std::move(arguments), environment, working_directory};
 }
 
 void write_file(const fs::path& path, std::string_view text) {
@@ -65,6 +68,7 @@ struct ending_case {
   std::vector<std::string> arguments;
   int exit_code;
   std::string_view report;
+  std::vector<std::string> settings;
 };
 
 constexpr std::string_view file_not_found_at_line_8 =
@@ -75,15 +79,33 @@ constexpr std::string_view window_fails_at_line_16 =
     "\nAborting due to runtime error 1 (illegal function call) at line 16 of sigdots()\n\n";
 
 const ending_case ending_cases[] = {
-    {"missing_file", no_sample_file, {}, 2, file_not_found_at_line_8},
-    {"arguments_ignored", no_sample_file, {"sigdots.txt", "--help"}, 2, file_not_found_at_line_8},
-    {"directory_named_like_the_file", directory_as_sample_file, {}, 2, file_not_found_at_line_8},
+    {"missing_file", no_sample_file, {}, 2, file_not_found_at_line_8, {}},
+    {"arguments_ignored",
+     no_sample_file,
+     {"sigdots.txt", "--help"},
+     2,
+     file_not_found_at_line_8,
+     {}},
+    {"directory_named_like_the_file",
+     directory_as_sample_file,
+     {},
+     2,
+     file_not_found_at_line_8,
+     {}},
     {"fifo_named_like_the_file",
      fifo_as_sample_file,
      {},
      1,
-     "\nAborting due to runtime error 1 (illegal function call) at line 8 of sigdots()\n\n"},
-    {"no_display", typical_sample_file, {}, 1, window_fails_at_line_16},
+     "\nAborting due to runtime error 1 (illegal function call) at line 8 of sigdots()\n\n",
+     {}},
+    {"no_display", typical_sample_file, {}, 1, window_fails_at_line_16, {}},
+    // Not SDL's offscreen driver, whose window nobody would see.
+    {"no_display_and_an_empty_video_driver",
+     typical_sample_file,
+     {},
+     1,
+     window_fails_at_line_16,
+     {"SDL_VIDEODRIVER="}},
 };
 
 // Names the case in the test list, where the bytes would be noise.
@@ -98,7 +120,8 @@ TEST_P(process_ending, writes_exactly_the_report_and_exits_with_its_number) {
   c.prepare(directory.path());
 
   child_process child;
-  ASSERT_TRUE(child.start(sigdots_command(directory.path(), c.arguments))) << child.start_failure();
+  ASSERT_TRUE(child.start(sigdots_command(directory.path(), c.arguments, c.settings)))
+      << child.start_failure();
   ASSERT_TRUE(child.wait_for_end(hang_limit)) << "still running";
 
   EXPECT_TRUE(child.end().exited) << "signal " << child.end().signal_number;

@@ -1,12 +1,9 @@
 #include "x_session.hpp"
 
 #include <X11/Xatom.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,7 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int line_poll_ms = 100;
 // Whatever shows through a window that does not paint itself is this colour,
 // which no plot pixel has.
 constexpr unsigned long root_red = 255, root_green = 0, root_blue = 255;
@@ -46,47 +42,6 @@ int last_error_code = 0;
 int record_error(Display*, XErrorEvent* event) {
   last_error_code = event->error_code;
   return 0;
-}
-
-// Reads one line that a starting program writes to `fd` once it is ready.
-std::string read_line(int fd) {
-  std::string line;
-  const auto deadline = std::chrono::steady_clock::now() + desktop_start_limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd entry{fd, POLLIN, 0};
-    if (poll(&entry, 1, line_poll_ms) <= 0) continue;
-    char character = 0;
-    if (read(fd, &character, 1) != 1) break;
-    if (character == '\n') return line;
-    line += character;
-  }
-  return {};
-}
-
-// Starts a program that tells on a descriptor of its own that it is ready,
-// the descriptor's number standing in place of "{fd}" in its arguments; the
-// line it writes there, or nothing when it wrote none in time.
-std::string start_and_read_line(test_support::child_process& program, std::string_view name,
-                                const std::vector<std::string>& arguments,
-                                const std::vector<std::string>& environment) {
-  std::array<int, 2> ends{};
-  if (pipe2(ends.data(), O_CLOEXEC) != 0) return {};
-  // Only the write end goes to the program.
-  fcntl(ends[1], F_SETFD, 0);
-  static constexpr std::string_view fd_mark = "{fd}";
-  std::vector<std::string> filled;
-  for (std::string argument : arguments) {
-    if (const auto at = argument.find(fd_mark); at != std::string::npos) {
-      argument.replace(at, fd_mark.size(), std::to_string(ends[1]));
-    }
-    filled.push_back(std::move(argument));
-  }
-  const bool started = program.start({program_in_path(name), filled, environment, "/"});
-  close(ends[1]);
-  std::string line = started ? read_line(ends[0]) : std::string();
-  close(ends[0]);
-  if (line.empty()) program.wait_for_end(desktop_poll_interval);
-  return line;
 }
 
 bool write_file(const std::filesystem::path& path, const std::string& text) {

@@ -1,0 +1,352 @@
+#include "nested_compositor.hpp"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string_view>
+#include <thread>
+
+#include "program_path.hpp"
+
+namespace sigdots::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto between_input_events = 10ms;
+constexpr const char* log_name = "protocol.log";
+
+// No panel, no screen lock, no input method to start, and a background that
+// no plot pixel has.
+constexpr const char* weston_config =
+    "[core]\n"
+    "idle-time=0\n"
+    "[shell]\n"
+    "background-color=0xffff00ff\n"
+    "panel-position=none\n"
+    "locking=false\n"
+    "[input-method]\n"
+    "path=\n";
+
+struct compositor_entry {
+  std::string_view name;
+  std::vector<std::string> arguments;  // "{config}" stands for the config file
+  std::vector<std::string> settings;
+  bool needs_session_bus = false;
+};
+
+const std::vector<compositor_entry>& compositors() {
+  static const std::vector<compositor_entry> table{
+      {"weston",
+       {"--backend=x11-backend.so", "--width=1024", "--height=768", "--socket=wayland-nested",
+        "--config={config}"},
+       {}},
+      // GNOME's compositor without the shell; its settings stay in memory.
+      {"mutter",
+       {"--wayland", "--nested", "--no-x11", "--wayland-display=wayland-nested"},
+       {"GSETTINGS_BACKEND=memory", "MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768"},
+       true},
+  };
+  return table;
+}
+
+std::string environment_value(const char* name, const char* otherwise) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : otherwise;
+}
+
+// One channel of a TrueColor pixel, scaled to 0..255.
+std::uint8_t channel(unsigned long pixel, unsigned long mask) {
+  const int shift = __builtin_ctzl(mask);
+  return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / (mask >> shift));
+}
+
+bool matches_at(const rgb_image& output, const rgb_image& picture, int left, int top) {
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if (output.at(left + x, top + y) != picture.at(x, y)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+nested_compositor_session::nested_compositor_session()
+    : name_(environment_value("SIGDOTS_E2E_COMPOSITOR", "weston")) {
+  static constexpr std::string_view undecorated = "_undecorated";
+  if (name_.ends_with(undecorated)) {
+    name_.resize(name_.size() - undecorated.size());
+    decorated_ = false;
+  }
+  if (start_server()) start_compositor();
+}
+
+nested_compositor_session::~nested_compositor_session() {
+  compositor_.reset();
+  session_bus_.send_signal(SIGTERM);
+  session_bus_.wait_for_end(desktop_stop_grace);
+  if (display_ != nullptr) XCloseDisplay(display_);
+  server_.send_signal(SIGTERM);
+  server_.wait_for_end(desktop_stop_grace);
+}
+
+bool nested_compositor_session::start_server() {
+  const std::string number = start_and_read_line(
+      server_, "Xvfb",
+      {"-displayfd", "{fd}", "-screen", "0",
+       std::to_string(nested_output_width) + "x" + std::to_string(nested_output_height) + "x24",
+       "-nolisten", "tcp"},
+      test_support::environment_without({}));
+  display_name_ = ":" + number;
+  display_ = number.empty() ? nullptr : XOpenDisplay(display_name_.c_str());
+  if (display_ == nullptr) {
+    failure_ = "Xvfb did not start: " + server_.start_failure() + server_.standard_error();
+    return false;
+  }
+  return true;
+}
+
+bool nested_compositor_session::start_compositor() {
+  const auto& table = compositors();
+  const auto entry = std::ranges::find(table, std::string_view(name_), &compositor_entry::name);
+  if (entry == table.end()) {
+    failure_ = "SIGDOTS_E2E_COMPOSITOR=" + name_ + " names no compositor of the table";
+    return false;
+  }
+  // A program found nowhere in PATH comes back by its bare name.
+  if (!program_in_path(name_).is_absolute()) {
+    compositor_found_ = false;
+    failure_ = name_ + " is not installed";
+    return false;
+  }
+  compositor_.emplace();
+  const std::filesystem::path directory = compositor_->runtime_directory();
+  const std::filesystem::path config = directory / "weston.ini";
+  std::ofstream(config) << weston_config;
+  // The log goes to a file: a pipe that the test read only now and then
+  // could fill and stop the compositor.
+  std::vector<std::string> arguments{"-c",
+                                     "exec \"$0\" \"$@\" 2>" + (directory / log_name).string(),
+                                     program_in_path(name_).string()};
+  for (std::string argument : entry->arguments) {
+    if (argument.ends_with("{config}"))
+      argument.replace(argument.find("{config}"), 8, config.string());
+    arguments.push_back(argument);
+  }
+  std::vector<std::string> settings = entry->settings;
+  settings.push_back("DISPLAY=" + display_name_);
+  settings.push_back("HOME=" + directory.string());
+  settings.push_back("WAYLAND_DEBUG=server");
+  if (entry->needs_session_bus) {
+    // A bus of the compositor's own user, which the test ends with it.
+    const std::string address = start_and_read_line(
+        session_bus_, "dbus-daemon",
+        {"--session", "--nofork", "--nopidfile", "--print-address={fd}"},
+        test_support::environment_without({"DBUS_SESSION_BUS_ADDRESS"}), compositor_->identity());
+    if (address.empty()) {
+      failure_ = "the session bus did not start: " + session_bus_.start_failure() +
+                 session_bus_.standard_error();
+      return false;
+    }
+    settings.push_back("DBUS_SESSION_BUS_ADDRESS=" + address);
+  }
+  // The compositor's own window on the X server, once it is shown.
+  const auto output_shown = [this] {
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0) {
+      return false;
+    }
+    const std::unique_ptr<Window, int (*)(void*)> owned(children, XFree);
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes attributes{};
+      if (XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
+          attributes.map_state == IsViewable && attributes.width == nested_output_width &&
+          attributes.height == nested_output_height) {
+        output_ = children[i];
+        return true;
+      }
+    }
+    return false;
+  };
+  if (!compositor_->start("sh", arguments, settings, output_shown)) {
+    failure_ = compositor_->failure() + protocol_log();
+    return false;
+  }
+  access_ = compositor_->access();
+  if (!decorated_) {
+    access_.environment.push_back("LIBDECOR_PLUGIN_DIR=" + empty_plugin_folder_.path().string());
+  }
+  park_pointer();
+  return true;
+}
+
+std::string nested_compositor_session::protocol_log() const {
+  if (!compositor_) return {};
+  std::ifstream file(compositor_->runtime_directory() / log_name);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::optional<rgb_image> nested_compositor_session::capture() const {
+  if (output_ == 0) return std::nullopt;
+  XImage* const image = XGetImage(display_, output_, 0, 0, nested_output_width,
+                                  nested_output_height, AllPlanes, ZPixmap);
+  if (image == nullptr) return std::nullopt;
+  const Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
+  rgb_image picture(nested_output_width, nested_output_height, black);
+  for (int y = 0; y < nested_output_height; ++y) {
+    for (int x = 0; x < nested_output_width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      picture.set(x, y,
+                  {channel(pixel, visual->red_mask), channel(pixel, visual->green_mask),
+                   channel(pixel, visual->blue_mask)});
+    }
+  }
+  XDestroyImage(image);
+  return picture;
+}
+
+bool nested_compositor_session::press_keys(std::span<const x_keysym> chord) const {
+  for (const x_keysym key : chord) {
+    if (XKeysymToKeycode(display_, key) == 0) return false;
+  }
+  for (const x_keysym key : chord) press_key(key, true);
+  for (auto key = chord.rbegin(); key != chord.rend(); ++key) press_key(*key, false);
+  return true;
+}
+
+void nested_compositor_session::press_key(x_keysym key, bool pressed) const {
+  XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), pressed ? True : False, CurrentTime);
+  XSync(display_, False);
+  std::this_thread::sleep_for(between_input_events);
+}
+
+void nested_compositor_session::move_to(int x, int y) const {
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+  XSync(display_, False);
+  std::this_thread::sleep_for(between_input_events);
+}
+
+void nested_compositor_session::press_button(bool pressed) const {
+  XTestFakeButtonEvent(display_, Button1, pressed ? True : False, CurrentTime);
+  XSync(display_, False);
+  std::this_thread::sleep_for(between_input_events);
+}
+
+// weston's x11 backend moves its pointer by how far the X pointer moved,
+// from wherever its own pointer was, and stops it at the output's edges. A
+// move across the whole output into a corner brings both pointers there.
+void nested_compositor_session::park_pointer() const {
+  move_to(nested_output_width - 1, nested_output_height - 1);
+  move_to(0, 0);
+}
+
+void nested_compositor_session::click(int x, int y) const {
+  move_to(x, y);
+  press_button(true);
+  press_button(false);
+  park_pointer();
+}
+
+void nested_compositor_session::drag(int from_x, int from_y, int to_x, int to_y,
+                                     std::span<const x_keysym> held) const {
+  constexpr int steps = 10;
+  constexpr auto step_pause = 20ms;
+  for (const x_keysym key : held) press_key(key, true);
+  move_to(from_x, from_y);
+  press_button(true);
+  for (int step = 1; step <= steps; ++step) {
+    move_to(from_x + (to_x - from_x) * step / steps, from_y + (to_y - from_y) * step / steps);
+    std::this_thread::sleep_for(step_pause);
+  }
+  press_button(false);
+  for (auto key = held.rbegin(); key != held.rend(); ++key) press_key(*key, false);
+  park_pointer();
+}
+
+rgb_image without_pointer_corner(const rgb_image& expected, const rgb_image& seen) {
+  rgb_image result = expected;
+  for (int y = 0; y < pointer_corner; ++y) {
+    for (int x = 0; x < pointer_corner; ++x) {
+      result.set(x, y, seen.at(x, y));
+    }
+  }
+  return result;
+}
+
+std::optional<client_area> find_picture(const rgb_image& output, const rgb_image& picture) {
+  // The grid's first line across, at row 60, and its first line down, at
+  // column 0, meet on the picture's left edge.
+  constexpr int first_row = 60;
+  const rgb grid = picture.at(0, first_row);
+  for (int top = 0; top + picture.height() <= output.height(); ++top) {
+    for (int left = 0; left + picture.width() <= output.width(); ++left) {
+      if (output.at(left, top + first_row) == grid &&
+          output.at(left + 1, top + first_row) == grid && matches_at(output, picture, left, top)) {
+        return client_area{left, top};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+bool picture_fills_client_area(const rgb_image& output, client_area area) {
+  constexpr int width = 640;
+  constexpr int height = 480;
+  const auto black_at = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < output.width() && y < output.height() &&
+           output.at(x, y) == black;
+  };
+  bool left_black = true;
+  bool right_black = true;
+  for (int y = area.y; y < area.y + height; ++y) {
+    left_black = left_black && black_at(area.x - 1, y);
+    right_black = right_black && black_at(area.x + width, y);
+  }
+  bool bottom_black = true;
+  for (int x = area.x; x < area.x + width; ++x)
+    bottom_black = bottom_black && black_at(x, area.y + height);
+  return !left_black && !right_black && !bottom_black;
+}
+
+std::vector<std::pair<int, int>> window_sizes_given(const std::string& log) {
+  static constexpr std::string_view request = ".set_window_geometry(";
+  std::vector<std::pair<int, int>> sizes;
+  for (auto at = log.find(request); at != std::string::npos; at = log.find(request, at + 1)) {
+    // x, y, width, height
+    const auto start = at + request.size();
+    std::istringstream fields(log.substr(start, log.find(')', start) - start));
+    std::array<int, 4> numbers{};
+    char comma = 0;
+    fields >> numbers[0] >> comma >> numbers[1] >> comma >> numbers[2] >> comma >> numbers[3];
+    if (fields) sizes.emplace_back(numbers[2], numbers[3]);
+  }
+  return sizes;
+}
+
+std::vector<std::string> titles_given(const std::string& log) {
+  static constexpr std::string_view request = ".set_title(\"";
+  std::vector<std::string> titles;
+  for (auto at = log.find(request); at != std::string::npos; at = log.find(request, at + 1)) {
+    const auto start = at + request.size();
+    const auto end = log.find("\")", start);
+    if (end != std::string::npos) titles.push_back(log.substr(start, end - start));
+  }
+  return titles;
+}
+
+}  // namespace sigdots::e2e

@@ -1,0 +1,353 @@
+// The program on a Wayland desktop that leaves the title bar to its clients,
+// as GNOME's and weston's do, with no X display for the program: the window
+// shows the plot pixel for pixel in a client area of 640x480 that no drag of
+// its border changes; keys, the close request and Alt+Enter act as on X11,
+// after a click on the title bar too; the maximise button gives full screen
+// or nothing, never a stretched picture; a termination signal closes the
+// window.
+
+#include <X11/keysym.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <thread>
+
+#include "nested_compositor.hpp"
+#include "run_checks.hpp"
+#include "sigdots_run.hpp"
+#include "signal_reports.hpp"
+
+namespace sigdots::e2e {
+namespace {
+
+constexpr auto switch_limit = 5s;
+constexpr auto poll_interval = 20ms;
+constexpr auto settle_interval = 100ms;
+constexpr int border_reach = 8;
+constexpr int drag_distance = 100;
+// Beyond the client area and its title bar, what the window's frame takes.
+constexpr int frame_margin = 24;
+constexpr client_area window_middle{(nested_output_width - plot_width) / 2,
+                                    (nested_output_height - plot_height + title_bar_height) / 2};
+const x_keysym super_key[] = {XK_Super_L};
+
+const x_keysym alt_enter[] = {XK_Alt_L, XK_Return};
+const x_keysym alt_f4[] = {XK_Alt_L, XK_F4};
+const x_keysym letter_z[] = {XK_z};
+
+std::string size_list(const std::vector<std::pair<int, int>>& sizes) {
+  std::string text;
+  for (const auto& [width, height] : sizes) {
+    text += std::to_string(width) + "x" + std::to_string(height) + " ";
+  }
+  return text.empty() ? "none" : text;
+}
+
+class e2e_nested_compositor : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { session_ = std::make_unique<nested_compositor_session>(); }
+  static void TearDownTestSuite() { session_.reset(); }
+
+  void SetUp() override {
+    if (!session_->compositor_found()) GTEST_SKIP() << session_->failure();
+    ASSERT_TRUE(session_->ready()) << session_->failure();
+  }
+
+  static nested_compositor_session& session() { return *session_; }
+
+  // Polls the output until the window shows `picture` whole and unscaled in
+  // a client area of 640x480; where it stands.
+  static ::testing::AssertionResult shows_window(const rgb_image& picture, client_area& area,
+                                                 std::chrono::milliseconds limit = picture_limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::string problem = "the output could not be read";
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (const auto output = session_->capture()) {
+        const auto found = find_picture(*output, picture);
+        if (found && picture_fills_client_area(*output, *found)) {
+          area = *found;
+          return ::testing::AssertionSuccess();
+        }
+        problem = found ? "the picture sits in a larger client area, black around it"
+                        : "the output does not show the picture whole and unscaled";
+      }
+      std::this_thread::sleep_for(poll_interval);
+    }
+    return ::testing::AssertionFailure() << problem;
+  }
+
+  // The output shows `picture` in its middle on black.
+  static ::testing::AssertionResult shows_full_screen(const rgb_image& picture) {
+    const rgb_image expected = centred_on_black(picture, nested_output_width, nested_output_height);
+    const auto deadline = std::chrono::steady_clock::now() + switch_limit;
+    std::string problem = "the output could not be read";
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (const auto output = session_->capture()) {
+        problem = compare_pictures(*output, without_pointer_corner(expected, *output)).description;
+        if (problem.empty()) return ::testing::AssertionSuccess();
+      }
+      std::this_thread::sleep_for(poll_interval);
+    }
+    return ::testing::AssertionFailure() << "not full screen: " << problem;
+  }
+
+  // The typical plot, complete in its window, clicked into so that it has
+  // the keyboard: the program is waiting for a key.
+  static ::testing::AssertionResult start_waiting_plot(std::unique_ptr<sigdots_run>& run,
+                                                       client_area& area) {
+    run = std::make_unique<sigdots_run>(typical_case, session_->access());
+    if (auto shown = shows_window(expected_plot(typical_dots), area, window_limit); !shown) {
+      return shown << "; program "
+                   << (run->process().has_ended() ? describe(run->process().end())
+                                                  : "still running")
+                   << output_of(run->process());
+    }
+    if (!whole_window_on_output(area)) {
+      // weston places a window anywhere, its title bar off the output too;
+      // Super and a drag move it to the middle.
+      const int from_x = area.x + plot_width / 2;
+      const int from_y = area.y + plot_height / 2;
+      session_->drag(from_x, from_y, from_x + window_middle.x - area.x,
+                     from_y + window_middle.y - area.y, super_key);
+      if (auto moved = shows_window(expected_plot(typical_dots), area); !moved) {
+        return moved << " after the window was moved";
+      }
+    }
+    session_->click(area.x + plot_width / 2, area.y + plot_height / 2);
+    return ::testing::AssertionSuccess();
+  }
+
+  // With its title bar and the border around it that a drag can take.
+  static bool whole_window_on_output(client_area area) {
+    return area.x >= frame_margin && area.y >= title_bar_height + frame_margin &&
+           area.x + plot_width + frame_margin <= nested_output_width &&
+           area.y + plot_height + frame_margin <= nested_output_height;
+  }
+
+  static ::testing::AssertionResult window_gone_within(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const rgb_image picture = expected_plot(typical_dots);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const auto output = session_->capture();
+      if (output && !find_picture(*output, picture)) return ::testing::AssertionSuccess();
+      std::this_thread::sleep_for(poll_interval);
+    }
+    return ::testing::AssertionFailure() << "the window is still shown";
+  }
+
+  // The output once two looks at it in a row agree: the compositor has drawn
+  // what the last input changed, the pointer's move too.
+  static std::optional<rgb_image> settled_output() {
+    const auto deadline = std::chrono::steady_clock::now() + picture_limit;
+    auto last = session_->capture();
+    while (last && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(settle_interval);
+      auto next = session_->capture();
+      if (next && compare_pictures(*next, *last).description.empty()) return next;
+      last = std::move(next);
+    }
+    return std::nullopt;
+  }
+
+  static ::testing::AssertionResult shows_title_bar(const rgb_image& title_bar, client_area area) {
+    const auto deadline = std::chrono::steady_clock::now() + picture_limit;
+    std::string problem = "the output could not be read";
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (const auto output = session_->capture()) {
+        problem = compare_pictures(title_bar_of(*output, area), title_bar).description;
+        if (problem.empty()) return ::testing::AssertionSuccess();
+      }
+      std::this_thread::sleep_for(poll_interval);
+    }
+    return ::testing::AssertionFailure() << "the title bar is not back: " << problem;
+  }
+
+  // The strip of the title bar above the client area at `area`.
+  static rgb_image title_bar_of(const rgb_image& output, client_area area) {
+    rgb_image strip(plot_width, title_bar_height, black);
+    for (int y = 0; y < title_bar_height; ++y) {
+      for (int x = 0; x < plot_width; ++x) {
+        strip.set(x, y, output.at(area.x + x, area.y - title_bar_height + y));
+      }
+    }
+    return strip;
+  }
+
+  // The middle of the title bar's button `place` from the right (0 close).
+  static std::pair<int, int> title_button(client_area area, int place) {
+    return {area.x + plot_width - title_button_pitch / 2 - place * title_button_pitch,
+            area.y - title_bar_height / 2};
+  }
+
+ private:
+  static std::unique_ptr<nested_compositor_session> session_;
+};
+
+std::unique_ptr<nested_compositor_session> e2e_nested_compositor::session_;
+
+TEST_F(e2e_nested_compositor, window_titled_sigdots_shows_the_plot_pixel_for_pixel_at_640x480) {
+  const sigdots_run run(typical_case, session().access());
+  client_area area;
+  EXPECT_TRUE(shows_window(expected_plot(typical_dots), area, window_limit));
+  const auto titles = titles_given(session().protocol_log());
+  ASSERT_FALSE(titles.empty()) << "the window was given no title";
+  EXPECT_EQ(titles.back(), window_title_text);
+}
+
+struct key_case {
+  const char* name;
+  std::vector<x_keysym> chord;
+  bool counts;
+};
+
+void PrintTo(const key_case& test_case, std::ostream* out) { *out << test_case.name; }
+
+const key_case key_cases[] = {
+    {"letter", {XK_a}, true},
+    {"f1", {XK_F1}, true},
+    {"shift", {XK_Shift_L}, false},
+    {"ctrl", {XK_Control_L}, false},
+};
+
+class e2e_nested_compositor_key : public e2e_nested_compositor,
+                                  public ::testing::WithParamInterface<key_case> {};
+
+TEST_P(e2e_nested_compositor_key, ends_the_wait_when_it_counts) {
+  std::unique_ptr<sigdots_run> run;
+  client_area area;
+  ASSERT_TRUE(start_waiting_plot(run, area));
+  ASSERT_TRUE(session().press_keys(GetParam().chord));
+  if (!GetParam().counts) {
+    ASSERT_TRUE(still_running_after(run->process(), still_waiting_time));
+    ASSERT_TRUE(session().press_keys(letter_z));
+  }
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(keys, e2e_nested_compositor_key, ::testing::ValuesIn(key_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The title bar's close button where there is one; mutter's Alt+F4 where
+// there is none. weston without the title bar has no way to ask.
+TEST_F(e2e_nested_compositor, a_close_request_ends_the_program_with_exit_code_0) {
+  if (!session().decorated() && session().compositor_name() != "mutter") {
+    GTEST_SKIP() << "without a title bar " << session().compositor_name()
+                 << " offers no close request";
+  }
+  std::unique_ptr<sigdots_run> run;
+  client_area area;
+  ASSERT_TRUE(start_waiting_plot(run, area));
+  if (session().decorated()) {
+    const auto [x, y] = title_button(area, 0);
+    session().click(x, y);
+  } else {
+    ASSERT_TRUE(session().press_keys(alt_f4));
+  }
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
+TEST_F(e2e_nested_compositor, alt_enter_switches_to_full_screen_and_back_while_the_program_waits) {
+  std::unique_ptr<sigdots_run> run;
+  client_area area;
+  ASSERT_TRUE(start_waiting_plot(run, area));
+  const rgb_image picture = expected_plot(typical_dots);
+
+  ASSERT_TRUE(session().press_keys(alt_enter));
+  EXPECT_TRUE(shows_full_screen(picture)) << "after the first Alt+Enter";
+  ASSERT_TRUE(still_running_after(run->process(), 0ms));
+
+  ASSERT_TRUE(session().press_keys(alt_enter));
+  EXPECT_TRUE(shows_window(picture, area)) << "after the second Alt+Enter";
+  ASSERT_TRUE(still_running_after(run->process(), still_waiting_time));
+
+  ASSERT_TRUE(session().press_keys(letter_z));
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
+// weston gives the keyboard to the title bar's own surface, and the program
+// hears that its window lost it; keys still reach it. In full screen the
+// title bar is gone, and the keyboard must not have gone with it.
+TEST_F(e2e_nested_compositor, alt_enter_after_a_click_on_the_title_bar_switches_and_back) {
+  if (!session().decorated()) GTEST_SKIP() << "no title bar";
+  std::unique_ptr<sigdots_run> run;
+  client_area area;
+  ASSERT_TRUE(start_waiting_plot(run, area));
+  const rgb_image picture = expected_plot(typical_dots);
+  session().click(area.x + plot_width / 4, area.y - title_bar_height / 2);
+  const auto before = settled_output();
+  ASSERT_TRUE(before);
+
+  ASSERT_TRUE(session().press_keys(alt_enter));
+  EXPECT_TRUE(shows_full_screen(picture)) << "after the first Alt+Enter";
+  ASSERT_TRUE(session().press_keys(alt_enter));
+  EXPECT_TRUE(shows_window(picture, area)) << "after the second Alt+Enter";
+  EXPECT_TRUE(shows_title_bar(title_bar_of(*before, area), area));
+
+  ASSERT_TRUE(session().press_keys(letter_z));
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
+// The compositor offers a larger size to a drag of the border; the window
+// takes none.
+TEST_F(e2e_nested_compositor, a_drag_of_the_border_leaves_the_client_area_at_640x480) {
+  if (!session().decorated()) GTEST_SKIP() << "no border to drag";
+  std::unique_ptr<sigdots_run> run;
+  client_area area;
+  ASSERT_TRUE(start_waiting_plot(run, area));
+  const std::size_t sizes_before = window_sizes_given(session().protocol_log()).size();
+  const int corner_x = area.x + plot_width + border_reach;
+  const int corner_y = area.y + plot_height + border_reach;
+  session().drag(corner_x, corner_y, corner_x + drag_distance, corner_y + drag_distance);
+  EXPECT_TRUE(shows_window(expected_plot(typical_dots), area));
+  const auto sizes = window_sizes_given(session().protocol_log());
+  ASSERT_GT(sizes_before, 0U) << "the window never gave its size";
+  const std::vector<std::pair<int, int>> during(sizes.begin() + static_cast<long>(sizes_before),
+                                                sizes.end());
+  EXPECT_TRUE(std::ranges::all_of(
+      during, [&](const auto& size) { return size == sizes[sizes_before - 1]; }))
+      << "sizes given during the drag: " << size_list(during) << "after "
+      << size_list({sizes[sizes_before - 1]});
+  ASSERT_TRUE(session().press_keys(letter_z));
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
+TEST_F(e2e_nested_compositor, the_maximise_button_gives_full_screen_or_nothing_never_a_stretch) {
+  if (!session().decorated()) GTEST_SKIP() << "no title bar";
+  std::unique_ptr<sigdots_run> run;
+  client_area area;
+  ASSERT_TRUE(start_waiting_plot(run, area));
+  const rgb_image picture = expected_plot(typical_dots);
+  const auto [x, y] = title_button(area, 1);
+  session().click(x, y);
+  std::this_thread::sleep_for(still_waiting_time);
+  const auto output = session().capture();
+  ASSERT_TRUE(output);
+  const rgb_image full_screen =
+      centred_on_black(picture, nested_output_width, nested_output_height);
+  const auto found = find_picture(*output, picture);
+  const bool as_window = found && picture_fills_client_area(*output, *found);
+  const bool as_full_screen =
+      compare_pictures(*output, without_pointer_corner(full_screen, *output)).description.empty();
+  EXPECT_TRUE(as_window || as_full_screen)
+      << (found ? "the picture sits in a larger client area"
+                : "the picture is not shown whole and unscaled");
+  ASSERT_TRUE(still_running_after(run->process(), 0ms));
+  ASSERT_TRUE(session().press_keys(letter_z));
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
+TEST_F(e2e_nested_compositor, sigterm_during_the_wait_closes_the_window_and_reports) {
+  const test_support::signal_case& sigterm = *std::ranges::find(
+      test_support::every_fault_signal, SIGTERM, &test_support::signal_case::signal_number);
+  std::unique_ptr<sigdots_run> run;
+  client_area area;
+  ASSERT_TRUE(start_waiting_plot(run, area));
+  run->process().send_signal(SIGTERM);
+  EXPECT_TRUE(ends_with(run->process(), sigterm.exit_code, sigterm.report));
+  EXPECT_TRUE(window_gone_within(end_limit));
+}
+
+}  // namespace
+}  // namespace sigdots::e2e
