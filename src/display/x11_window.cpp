@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "display/full_screen_placement.hpp"
@@ -164,6 +165,8 @@ class x11_display final : public window_layer {
   std::uint16_t height_ = screen_height;
   picture_placement placement_{1, 0, 0};
   bool full_screen_ = false;
+  // Opened in full screen, and the window manager yet to be asked again.
+  bool full_screen_due_ = false;
   std::optional<bool> window_manager_full_screen_;
   bool focused_ = true;
   bool mapped_ = true;
@@ -367,13 +370,15 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
   return xcb_connection_has_error(connection_) == 0;
 }
 
-// A window that opens in full screen asks for it once it is mapped: i3
-// leaves one that carries the state before out of its list of clients.
+// A window that opens in full screen asks for it as it is mapped, and once
+// more when the window manager has mapped it, adding nothing where the first
+// request served: i3 leaves a window that carries the state before it is
+// mapped out of its list of clients, and mutter may pass over a request for
+// a window that it has not taken on yet.
 void x11_display::show() {
   xcb_map_window(connection_, window_);
-  if (full_screen_ && window_manager_offers_full_screen()) {
-    send_state(add_state, atoms_[net_wm_state_fullscreen], XCB_NONE);
-  }
+  full_screen_due_ = full_screen_ && window_manager_offers_full_screen();
+  if (full_screen_due_) send_state(add_state, atoms_[net_wm_state_fullscreen], XCB_NONE);
   xcb_flush(connection_);
 }
 
@@ -575,6 +580,9 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
     }
     case XCB_MAP_NOTIFY:
       mapped_ = true;
+      if (std::exchange(full_screen_due_, false)) {
+        send_state(add_state, atoms_[net_wm_state_fullscreen], XCB_NONE);
+      }
       return activity_change();
     // Minimised, by the window managers that take the window off the screen.
     case XCB_UNMAP_NOTIFY:
