@@ -10,28 +10,41 @@
 # The program waits with two threads, the main one and the presentation
 # thread: the script counts them at the start and the end of the idle time,
 # prints them with their names, and exits non-zero when there are others.
-# Usage: bench/idle_cpu.sh [program] [idle-seconds] [limit-percent]
+# With --full-screen the desktop's screen is 1280x1024 and the window is
+# switched to full screen (Alt+Enter, the picture at 2x) before the idle
+# time is sampled.
+# Usage: bench/idle_cpu.sh [--full-screen] [program] [idle-seconds] [limit-percent]
 #        (defaults: build/sigdots, 10, 0.2)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/sample_files.sh
 
+full_screen=false
+if [ "${1:-}" = --full-screen ]; then
+  full_screen=true
+  shift
+fi
 program=$(realpath -m "${1:-build/sigdots}")
 idle_seconds=${2:-10}
 limit_percent=${3:-0.2}
 sample_lines=10001
 
 require_built "$program"
-for tool in Xvfb openbox xwd; do
+for tool in Xvfb openbox xwd xdotool; do
   if ! command -v "$tool" >/dev/null; then
-    echo "idle_cpu.sh: $tool is missing (Debian packages xvfb, openbox, x11-apps)" >&2
+    echo "idle_cpu.sh: $tool is missing (Debian packages xvfb, openbox, x11-apps, xdotool)" >&2
     exit 2
   fi
 done
 
 # shellcheck source=scripts/x-desktop.sh
 . scripts/x-desktop.sh
-start_x_desktop "$(mktemp -d)"
+full_screen_size=1280x1024
+if $full_screen; then
+  start_x_desktop "$(mktemp -d)" "$full_screen_size"
+else
+  start_x_desktop "$(mktemp -d)"
+fi
 work=$x_desktop_work
 
 # Every index from 0 to 10000, the values a sine wave across the plot's
@@ -54,6 +67,17 @@ stable_capture() {
     cmp -s "$work/first.xwd" "$work/second.xwd"
 }
 wait_for stable_capture
+
+# openbox gives the new window the keyboard focus, so the keys reach it.
+window_size() {
+  xdotool search --name "^$title\$" getwindowgeometry | awk '/Geometry:/ { print $2 }'
+}
+covers_screen() { [ "$(window_size)" = "$full_screen_size" ]; }
+if $full_screen; then
+  xdotool key alt+Return
+  wait_for covers_screen
+  wait_for stable_capture
+fi
 
 # utime and stime are fields 14 and 15; the command name in field 2 is in
 # parentheses and is the program's file name, without blanks.

@@ -2,7 +2,10 @@
 // over the presentation's copy of the screen buffer reads its colour
 // indices in place and carries the palette; the marked rows are blitted
 // from it onto the window surface, which turns each index into its colour;
-// only those rows are then sent on to the display.
+// only those rows are then sent on to the display. In full screen on a
+// display large enough to enlarge the picture, the rows are blitted onto a
+// surface of the picture's size in the window surface's format instead, and
+// enlarged from there onto the window surface.
 
 #include "display/sdl_window.hpp"
 
@@ -11,11 +14,14 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <utility>
 
+#include "display/full_screen_placement.hpp"
+#include "display/pixel_enlargement.hpp"
 #include "display/sdl_keys.hpp"
 #include "display/wayland_window.hpp"
 #include "process/standard_error.hpp"
@@ -33,6 +39,9 @@ constexpr auto pump_interval = std::chrono::milliseconds(250);
 constexpr int bits_per_index = 8;
 constexpr int indexed_palette_size = 256;
 constexpr int colour_mask = palette_size - 1;
+// The picture as it stands, in a window and wherever there is no surface to
+// place it on.
+constexpr picture_placement unscaled_placement{1, 0, 0};
 
 static_assert(sizeof(screen_picture) == screen_width * screen_height,
               "the surface reads the picture as one block of rows");
@@ -75,9 +84,9 @@ bool start_video() {
   return std::getenv("WAYLAND_DISPLAY") != nullptr && start_video_driver(wayland_video_driver);
 }
 
-// Desktop full screen: the display keeps its mode and the picture sits
-// unscaled in its middle, on black. A real mode change would outlive a
-// killed process.
+// Desktop full screen: the display keeps its mode and the picture sits in its
+// middle, on black, enlarged as far as whole numbers allow. A real mode
+// change would outlive a killed process.
 Uint32 mode_flags(bool full_screen) { return full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0; }
 
 class sdl_display final : public window_layer {
@@ -99,6 +108,7 @@ class sdl_display final : public window_layer {
 
  private:
   void fetch_window_surface();
+  SDL_Rect draw_rows(row_range rows);
   void show_whole_picture();
   void keep_window_size();
   window_event activity_change(bool active);
@@ -113,6 +123,9 @@ class sdl_display final : public window_layer {
   SDL_Window* window_ = nullptr;
   SDL_Surface* picture_ = nullptr;
   SDL_Surface* window_surface_ = nullptr;
+  // The picture in the window surface's colours, from which it is enlarged;
+  // only while the placement enlarges it.
+  SDL_Surface* colour_picture_ = nullptr;
   SDL_Cursor* arrow_ = nullptr;
   bool full_screen_ = false;
   // The descriptor of the connection to the Wayland compositor behind the
@@ -129,9 +142,10 @@ class sdl_display final : public window_layer {
   bool sdl_called_in_last_pass_ = true;
   bool pumping_ = false;
   pass_clock::time_point next_pump_{};
-  // Where the picture sits on the window surface: the whole of it as a
-  // window, its middle in full screen.
-  SDL_Rect placement_{0, 0, screen_width, screen_height};
+  // Where the picture sits on the window surface, and how large: the whole
+  // of it as a window, its middle in full screen, enlarged where there is
+  // room.
+  picture_placement placement_ = unscaled_placement;
   bool screen_saver_was_enabled_ = false;
   // A maximise to undo in the next pass.
   bool restore_due_ = false;
@@ -181,6 +195,7 @@ void sdl_display::finish_opening() {
 
 void sdl_display::close() {
   SDL_FreeSurface(picture_);
+  SDL_FreeSurface(colour_picture_);
   SDL_FreeCursor(arrow_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (screen_saver_was_enabled_) SDL_EnableScreenSaver();
@@ -206,29 +221,64 @@ void sdl_display::apply_palette(const palette& colours) {
 // SDL makes a new window surface whenever the window's size changes, a
 // full-screen switch included, and the old one must not be drawn on again.
 // Only a surface larger than the picture has parts that the picture never
-// covers, and they stay black.
+// covers, and they stay black. Where no surface for the enlargement can be
+// had, the picture stays unscaled in the middle.
 void sdl_display::fetch_window_surface() {
+  SDL_FreeSurface(colour_picture_);
+  colour_picture_ = nullptr;
+  placement_ = unscaled_placement;
   window_surface_ = SDL_GetWindowSurface(window_);
   if (window_surface_ == nullptr) return;
-  placement_.x = (window_surface_->w - screen_width) / 2;
-  placement_.y = (window_surface_->h - screen_height) / 2;
-  if (placement_.x != 0 || placement_.y != 0) {
+  const int width = window_surface_->w;
+  const int height = window_surface_->h;
+  placement_ = full_screen_placement(width, height);
+  if (placement_.scale > 1) {
+    colour_picture_ = SDL_CreateRGBSurfaceWithFormat(0, screen_width, screen_height, 0,
+                                                     window_surface_->format->format);
+    if (colour_picture_ == nullptr) placement_ = centred_placement(width, height, 1);
+  }
+  if (width != screen_width || height != screen_height) {
     SDL_FillRect(window_surface_, nullptr, SDL_MapRGB(window_surface_->format, 0, 0, 0));
   }
 }
 
-void sdl_display::show_rows(row_range rows) {
+// Draws the rows onto the window surface and gives back the part of the
+// surface that they cover. Unscaled, SDL's blit converts the indices and
+// clips the picture to a display smaller than itself; an enlarged picture
+// fits the surface by its placement.
+SDL_Rect sdl_display::draw_rows(row_range rows) {
   const int row_count = rows.last - rows.first + 1;
   SDL_Rect source{0, rows.first, screen_width, row_count};
-  SDL_Rect target{placement_.x, placement_.y + rows.first, screen_width, row_count};
-  SDL_BlitSurface(picture_, &source, window_surface_, &target);
-  SDL_UpdateWindowSurfaceRects(window_, &target, 1);
+  const int scale = placement_.scale;
+  SDL_Rect target{placement_.left, placement_.top + rows.first * scale, screen_width * scale,
+                  row_count * scale};
+  // There is a surface to enlarge from exactly when the scale is above 1.
+  if (colour_picture_ == nullptr) {
+    SDL_BlitSurface(picture_, &source, window_surface_, &target);
+    return target;
+  }
+  SDL_Rect converted = source;
+  SDL_BlitSurface(picture_, &source, colour_picture_, &converted);
+  if (SDL_LockSurface(window_surface_) != 0) return target;
+  const int bytes_per_pixel = window_surface_->format->BytesPerPixel;
+  const auto* const colour_rows = static_cast<const std::uint8_t*>(colour_picture_->pixels);
+  auto* const window_pixels = static_cast<std::uint8_t*>(window_surface_->pixels);
+  enlarge_pixels({colour_rows + rows.first * colour_picture_->pitch, colour_picture_->pitch},
+                 {screen_width, row_count, bytes_per_pixel}, scale,
+                 {window_pixels + target.y * window_surface_->pitch + target.x * bytes_per_pixel,
+                  window_surface_->pitch});
+  SDL_UnlockSurface(window_surface_);
+  return target;
+}
+
+void sdl_display::show_rows(row_range rows) {
+  const SDL_Rect drawn = draw_rows(rows);
+  SDL_UpdateWindowSurfaceRects(window_, &drawn, 1);
   sdl_called_in_pass_ = true;
 }
 
 void sdl_display::show_whole_picture() {
-  SDL_Rect target = placement_;
-  SDL_BlitSurface(picture_, nullptr, window_surface_, &target);
+  draw_rows({0, screen_height - 1});
   SDL_UpdateWindowSurface(window_);
 }
 

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/full_screen_placement.hpp"
 #include "display/x11_keys.hpp"
 #include "display/x11_picture_sender.hpp"
 #include "display/x11_pixel_format.hpp"
@@ -150,16 +151,19 @@ class x11_display final : public window_layer {
 
   x11_pixel_format format_;
   x11_picture_sender picture_sender_;
+  // The scale that fits the screen as it was at open, the largest that the
+  // sender has room for.
+  int largest_scale_ = 1;
 
   x11_keyboard_map keyboard_;
   std::uint16_t alt_mask_ = 0;
 
-  // The window's size, and where the picture sits in it: the whole of it
-  // as a window, its middle in full screen.
+  // The window's size, and where the picture sits in it and how large: the
+  // whole of it as a window, its middle in full screen, enlarged where there
+  // is room.
   std::uint16_t width_ = screen_width;
   std::uint16_t height_ = screen_height;
-  std::int16_t picture_x_ = 0;
-  std::int16_t picture_y_ = 0;
+  picture_placement placement_{1, 0, 0};
   bool full_screen_ = false;
   // Opened in full screen, and the window manager yet to be asked again.
   bool full_screen_due_ = false;
@@ -321,6 +325,7 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
   const window_place place = full_screen ? whole_screen() : centred_window();
   width_ = place.width;
   height_ = place.height;
+  largest_scale_ = full_screen_placement(screen_->width_in_pixels, screen_->height_in_pixels).scale;
   place_picture();
   // A black background: whatever the server shows of the window before the
   // first picture arrives, or of a part uncovered before it is painted
@@ -360,7 +365,7 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
   screen_saver_offered_ = screen_saver != nullptr && screen_saver->present != 0;
   set_named_properties(title);
   if (full_screen_ && !window_manager_offers_full_screen()) place_without_window_manager(true);
-  picture_sender_.set_up(connection_, window_, graphics_, format_, display_name_,
+  picture_sender_.set_up(connection_, window_, graphics_, format_, largest_scale_, display_name_,
                          shared_memory != nullptr && shared_memory->present != 0);
   return xcb_connection_has_error(connection_) == 0;
 }
@@ -407,13 +412,17 @@ void x11_display::apply_palette(const palette& colours) { picture_sender_.apply_
 
 void x11_display::show_rows(row_range rows) {
   if (lost_) return;
-  picture_sender_.send(*picture_, rows, picture_x_, picture_y_);
+  picture_sender_.send(*picture_, rows, placement_);
   sent_in_pass_ = true;
 }
 
+// A window that has grown past the screen it opened on keeps the scale that
+// fits that screen.
 void x11_display::place_picture() {
-  picture_x_ = static_cast<std::int16_t>((width_ - screen_width) / 2);
-  picture_y_ = static_cast<std::int16_t>((height_ - screen_height) / 2);
+  placement_ = full_screen_placement(width_, height_);
+  if (placement_.scale > largest_scale_) {
+    placement_ = centred_placement(width_, height_, largest_scale_);
+  }
 }
 
 void x11_display::send_to_root(xcb_atom_t type, const std::array<std::uint32_t, 5>& data) {

@@ -67,7 +67,7 @@ TEST_F(e2e_slow_link, shows_the_plot_within_a_few_round_trips_and_a_key_ends_the
 // with its clients.
 class e2e_server_without_shared_memory : public e2e_test {
  protected:
-  static void SetUpTestSuite() { start_session({"-extension", "MIT-SHM"}); }
+  static void SetUpTestSuite() { start_session(desktop_screen, {"-extension", "MIT-SHM"}); }
 };
 
 TEST_F(e2e_server_without_shared_memory, shows_the_exact_plot_and_a_key_ends_the_run) {

@@ -132,7 +132,7 @@ class e2e_display_loss : public e2e_test,
 // X library's own nor an end in the middle of the program.
 TEST_P(e2e_display_loss, the_x_server_going_away_ends_the_run_like_a_close_request) {
   // A desktop of its own, since this one does not survive the test.
-  x_session doomed;
+  x_session doomed(desktop_screen);
   ASSERT_TRUE(doomed.ready()) << doomed.failure();
   sigdots_run run(GetParam().fixture_case, doomed.display_name());
   test_support::child_process& program = run.process();

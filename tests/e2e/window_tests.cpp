@@ -86,8 +86,8 @@ TEST_F(e2e_window, opens_centred_with_a_fixed_640x480_client_area_that_a_resize_
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->width, plot_width);
   EXPECT_EQ(opened->height, plot_height);
-  EXPECT_NEAR(opened->x, (screen_width - plot_width) / 2, centring_tolerance);
-  EXPECT_NEAR(opened->y, (screen_height - plot_height) / 2, centring_tolerance);
+  EXPECT_NEAR(opened->x, (desktop_screen.width - plot_width) / 2, centring_tolerance);
+  EXPECT_NEAR(opened->y, (desktop_screen.height - plot_height) / 2, centring_tolerance);
 
   const auto hints = normal_hints(session(), window);
   ASSERT_TRUE(hints);

@@ -86,8 +86,8 @@ bool x_error_trap::failed() {
   return last_error_code != 0;
 }
 
-x_session::x_session(const std::vector<std::string>& server_arguments)
-    : manager_(chosen_window_manager()) {
+x_session::x_session(screen_size size, const std::vector<std::string>& server_arguments)
+    : manager_(chosen_window_manager()), screen_(size) {
   XSetErrorHandler(record_error);
   if (manager_ == nullptr) {
     failure_ = std::string("SIGDOTS_E2E_WINDOW_MANAGER=") +
@@ -112,7 +112,7 @@ bool x_session::start_server(const std::vector<std::string>& extra_arguments) {
       "{fd}",
       "-screen",
       "0",
-      std::to_string(screen_width) + "x" + std::to_string(screen_height) + "x24",
+      std::to_string(screen_.width) + "x" + std::to_string(screen_.height) + "x24",
       "-nolisten",
       "tcp",
       "-noreset"};
