@@ -4,20 +4,14 @@
 # private Xvfb desktop with openbox, beside the time gnuplot takes to write
 # the same plot of the same file as a 640x480 PNG. The two run in turns,
 # several times; the script prints both medians and their ratio, and exits
-# non-zero when sigdots takes more than half of gnuplot's time.
+# non-zero when sigdots takes more than a quarter of gnuplot's time.
 #
 # first_picture_timer (built beside the benchmarks) starts sigdots, reads
 # the window's pixels back as fast as the server returns them and reports
 # the first capture of the window and the first capture of the picture
 # that then stays unchanged for a second; the second is the figure.
-#
-# bare_sdl_window (built beside it) runs in the same turns: a program that
-# only starts SDL's video, opens a window and shows one picture in it, the
-# time that any program showing its picture through SDL on this desktop
-# needs at the least.
 # Usage: bench/first_picture.sh [program] [timer] [runs]
-#        (defaults: build/sigdots, build/bench/first_picture_timer, 7; the
-#        bare window beside the timer)
+#        (defaults: build/sigdots, build/bench/first_picture_timer, 7)
 set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
@@ -25,13 +19,12 @@ cd "$(dirname "$0")/.."
 
 program=$(realpath -m "${1:-build/sigdots}")
 timer=$(realpath -m "${2:-build/bench/first_picture_timer}")
-bare_window=$(dirname "$timer")/bare_sdl_window
 runs=${3:-7}
 typical_lines=10001
-limit_share=0.5
+limit_share=0.25
 settle_ms=1000
 
-require_built "$program" "$timer" "$bare_window"
+require_built "$program" "$timer"
 scripts/install-deps.sh run gnuplot-nox xvfb openbox mawk
 
 # shellcheck source=scripts/x-desktop.sh
@@ -44,7 +37,6 @@ write_sample_lines "$typical_lines" "$work/sigdots.txt"
 title=$(basename "$program")
 title=${title%.*}
 time_sigdots() { "$timer" "$program" "$work" "$title" "$settle_ms"; }
-time_bare_window() { "$timer" "$bare_window" "$work" bare_sdl_window "$settle_ms"; }
 time_gnuplot() {
   local start end
   start=$EPOCHREALTIME
@@ -56,29 +48,22 @@ time_gnuplot() {
 
 # Warms the page cache and the programs.
 time_sigdots >/dev/null
-time_bare_window >/dev/null
 time_gnuplot >/dev/null
 : >"$work/times_sigdots"
-: >"$work/times_bare_window"
 : >"$work/times_gnuplot"
 for ((run = 0; run < runs; run++)); do
   time_sigdots >>"$work/times_sigdots"
-  time_bare_window >>"$work/times_bare_window"
   time_gnuplot >>"$work/times_gnuplot"
 done
 
 window_ms=$(cut -d' ' -f1 "$work/times_sigdots" | median)
 sigdots_ms=$(cut -d' ' -f2 "$work/times_sigdots" | median)
-bare_window_ms=$(cut -d' ' -f2 "$work/times_bare_window" | median)
 gnuplot_ms=$(median <"$work/times_gnuplot")
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "sigdots runs (ms, window then picture): $(tr '\n' ';' <"$work/times_sigdots")"
-echo "bare SDL window runs (ms): $(cut -d' ' -f2 "$work/times_bare_window" | tr '\n' ' ')"
+echo "sigdots runs (ms, window then picture): $(cut -d' ' -f1,2 "$work/times_sigdots" | tr '\n' ';')"
 echo "gnuplot runs (ms): $(tr '\n' ' ' <"$work/times_gnuplot")"
-mawk -v w="$window_ms" -v s="$sigdots_ms" -v b="$bare_window_ms" -v g="$gnuplot_ms" \
-  -v limit="$limit_share" 'BEGIN {
-  printf "first picture: sigdots %.1f ms (window shown at %.1f ms), bare SDL window %.1f ms,", s, w, b
-  printf " gnuplot PNG %.1f ms\n", g
-  printf "ratio to gnuplot: sigdots %.2f, bare SDL window %.2f (limit %.2f)\n", s / g, b / g, limit
+mawk -v w="$window_ms" -v s="$sigdots_ms" -v g="$gnuplot_ms" -v limit="$limit_share" 'BEGIN {
+  printf "first picture: sigdots %.1f ms (window shown at %.1f ms), gnuplot PNG %.1f ms\n", s, w, g
+  printf "ratio to gnuplot: sigdots %.2f (limit %.2f)\n", s / g, limit
   exit s > limit * g ? 1 : 0
 }'

@@ -3,8 +3,15 @@
 // its window's pixels back whenever the server reports that they changed,
 // and prints two times in milliseconds from the start: to the first capture
 // of the window, and to the first capture of the final picture, the one that
-// then stays unchanged for the settle time. Then it ends the program (its
-// standard error is dropped, and with it the report of that end).
+// then stays unchanged for the settle time; then the start itself, in
+// seconds of CLOCK_MONOTONIC, for lining the run up with other logs of the
+// same clock. Then it ends the program (its standard error is dropped, and
+// with it the report of that end).
+//
+// Given a key (its keysym name, as "q"), it ends the program with that key
+// instead: it gives the window the keyboard focus, presses and releases the
+// key through XTEST and prints, fourth, the milliseconds from the press to
+// the program's end.
 //
 // The timer waits on the server's events rather than asking it in a loop:
 // the server is the program's too, and every request of the timer's delays
@@ -13,13 +20,15 @@
 // to the picture from the DAMAGE extension, and reads the pixels through
 // MIT-SHM.
 //
-// Usage: first_picture_timer PROGRAM FOLDER TITLE [SETTLE_MS]
-// Exit code 0 with the two times on standard output, 1 with a message on
-// standard error when no window with that title showed a picture.
+// Usage: first_picture_timer PROGRAM FOLDER TITLE [SETTLE_MS [KEY]]
+// Exit code 0 with the times on standard output, 1 with a message on
+// standard error when no window with that title showed a picture or the key
+// did not end the program.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -27,6 +36,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +47,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -48,6 +59,9 @@ constexpr int window_height = 480;
 constexpr int default_settle_ms = 1000;
 // Gives up when no picture has settled by then.
 constexpr std::chrono::seconds give_up_after{20};
+// Gives up when the key has not ended the program by then.
+constexpr std::chrono::seconds key_give_up_after{10};
+constexpr auto end_poll_interval = std::chrono::microseconds{200};
 
 // A window may be gone between its event and the timer's request about it;
 // the next event tells, so such errors are not fatal here.
@@ -149,6 +163,7 @@ class picture_watch {
     return !latest_.empty() && std::adjacent_find(latest_.begin(), latest_.end(),
                                                   std::not_equal_to<>()) != latest_.end();
   }
+  Window window() const { return window_; }
   double window_ms() const { return milliseconds_between(start_, first_seen_); }
   double picture_ms() const { return milliseconds_between(start_, latest_seen_); }
 
@@ -195,9 +210,10 @@ void handle_events(Display* display, int damage_event_base, picture_watch& watch
 }
 
 // Follows the program's windows until the picture has settled; prints the
-// two times and gives the exit code.
-int time_picture(Display* display, int damage_event_base, clock_type::time_point start,
-                 std::string_view title, std::chrono::milliseconds settle) {
+// two times and the start, and gives the program's window, or None when no
+// picture settled.
+Window time_picture(Display* display, int damage_event_base, clock_type::time_point start,
+                    std::string_view title, std::chrono::milliseconds settle) {
   picture_watch watch(display, start);
   clock_type::time_point now = start;
   while (!watch.settled(now, settle) && now - start < give_up_after) {
@@ -209,23 +225,53 @@ int time_picture(Display* display, int damage_event_base, clock_type::time_point
   if (!watch.shows_picture() || now - start >= give_up_after) {
     std::fprintf(stderr, "first_picture_timer: no settled picture in a window titled %.*s\n",
                  static_cast<int>(title.size()), title.data());
-    return 1;
+    return None;
   }
-  std::printf("%.1f %.1f\n", watch.window_ms(), watch.picture_ms());
-  return 0;
+  const double start_seconds = std::chrono::duration<double>(start.time_since_epoch()).count();
+  std::printf("%.1f %.1f %.6f", watch.window_ms(), watch.picture_ms(), start_seconds);
+  return watch.window();
+}
+
+// Presses the key on the focused window and prints the time from the press
+// to the program's end; false when it did not end.
+bool time_key_to_end(Display* display, Window window, const char* key, pid_t child) {
+  const KeySym symbol = XStringToKeysym(key);
+  const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+  if (code == 0) {
+    std::fprintf(stderr, "first_picture_timer: no key %s on the keyboard\n", key);
+    return false;
+  }
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XSync(display, False);
+  const clock_type::time_point press = clock_type::now();
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XFlush(display);
+  // Polled rather than waited for, so that a program that does not end
+  // cannot hold the timer.
+  while (clock_type::now() - press < key_give_up_after) {
+    if (waitpid(child, nullptr, WNOHANG) == child) {
+      std::printf(" %.1f", milliseconds_between(press, clock_type::now()));
+      return true;
+    }
+    std::this_thread::sleep_for(end_poll_interval);
+  }
+  std::fprintf(stderr, "first_picture_timer: the key %s did not end the program\n", key);
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4 || argc > 5) {
-    std::fprintf(stderr, "usage: %s PROGRAM FOLDER TITLE [SETTLE_MS]\n", argv[0]);
+  if (argc < 4 || argc > 6) {
+    std::fprintf(stderr, "usage: %s PROGRAM FOLDER TITLE [SETTLE_MS [KEY]]\n", argv[0]);
     return 2;
   }
   const char* const program = argv[1];
   const char* const folder = argv[2];
   const std::string_view title = argv[3];
-  const std::chrono::milliseconds settle{argc == 5 ? std::atoi(argv[4]) : default_settle_ms};
+  const std::chrono::milliseconds settle{argc >= 5 ? std::atoi(argv[4]) : default_settle_ms};
+  const char* const key = argc == 6 ? argv[5] : nullptr;
 
   Display* const display = XOpenDisplay(nullptr);
   int damage_event_base = 0;
@@ -254,9 +300,14 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const int result = time_picture(display, damage_event_base, start, title, settle);
-  kill(child, SIGTERM);
-  waitpid(child, nullptr, 0);
+  const Window window = time_picture(display, damage_event_base, start, title, settle);
+  const bool ended_by_key =
+      window != None && key != nullptr && time_key_to_end(display, window, key, child);
+  if (window != None) std::printf("\n");
+  if (!ended_by_key) {
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+  }
   XCloseDisplay(display);
-  return result;
+  return window != None && (key == nullptr || ended_by_key) ? 0 : 1;
 }

@@ -1,38 +1,64 @@
 #!/usr/bin/env python3
 """A slow link between X clients and an X server, for bench/slow_link.sh.
 
-Listens as X display :LISTEN (the unix socket /tmp/.X11-unix/XLISTEN) and
-passes every connection on to display :SERVER, holding back everything by
-DELAY_MS in each direction, in order, as a long network link would. For each
-connection it counts the turnarounds: the times the server sent something
-after the client had sent something since the server last did. A client that
-waits for a reply waits one turnaround, twice the delay; events that arrive
-while a client is sending count too, so the count is an upper bound of its
-round trips. When a connection closes, one line goes to the log file:
-    connection N: T turnarounds, C bytes from the client, S from the server
+Listens on a free TCP port of the loopback network above the X display
+ports' base, as a display reached over the network is (ssh -X offers its
+clients localhost:10), writes the display's name ("127.0.0.1:N") to
+DISPLAY_FILE once it accepts, and passes every connection on to the local
+display :SERVER, holding back everything by DELAY_MS in each direction, in
+order, as a long network link would.
 
-Usage: slow_link_proxy.py LISTEN SERVER DELAY_MS LOG_FILE
+For each connection it counts the waits on the server: the pauses in the
+client's sending that an answer from the server ended. A wait is counted
+when the client sends again after the server has sent something since the
+client's previous bytes, and that something had already reached the client
+(it came through the proxy at least DELAY_MS before): the client had
+stopped and went on only once the server had spoken. A client that sends
+its requests together and then waits for all their replies waits once; one
+that asks one question at a time waits for each. Events that come while a
+client is still sending do not count, as the client did not wait for them.
+
+Lines in LOG_FILE, the times in seconds of CLOCK_MONOTONIC:
+    wait N T          a wait of connection N that ended at T (the client's
+                      next bytes arrived)
+    connection N: W waits, C bytes from the client, S from the server
+                      once connection N has closed
+
+Usage: slow_link_proxy.py SERVER DELAY_MS LOG_FILE DISPLAY_FILE
 """
 
 import asyncio
-import os
 import signal
 import sys
 import time
 
 X_SOCKETS = "/tmp/.X11-unix"
+# Display n of a host is its TCP port 6000 + n.
+X_TCP_PORT_BASE = 6000
 
 
 class Link:
-    """One client connection: two delayed directions and their count."""
+    """One client connection: two delayed directions and their waits."""
 
     def __init__(self, number, delay, log):
         self.number = number
         self.delay = delay
         self.log = log
-        self.turnarounds = 0
-        self.client_spoke = False
+        self.waits = 0
+        # When the server first sent something after the client's latest
+        # bytes; None while it has not.
+        self.answered_at = None
         self.bytes = {"client": 0, "server": 0}
+
+    def arrived(self, side, now):
+        if side == "server":
+            if self.answered_at is None:
+                self.answered_at = now
+            return
+        if self.answered_at is not None and now >= self.answered_at + self.delay:
+            self.waits += 1
+            self.write(f"wait {self.number} {now:.6f}\n")
+        self.answered_at = None
 
     async def carry(self, side, reader, writer):
         # Chunks in order, each let through DELAY after it arrived.
@@ -56,13 +82,10 @@ class Link:
                 data = await reader.read(65536)
                 if not data:
                     break
+                now = time.monotonic()
                 self.bytes[side] += len(data)
-                if side == "client":
-                    self.client_spoke = True
-                elif self.client_spoke:
-                    self.turnarounds += 1
-                    self.client_spoke = False
-                queue.put_nowait((time.monotonic() + self.delay, data))
+                self.arrived(side, now)
+                queue.put_nowait((now + self.delay, data))
         except ConnectionError:
             pass
         queue.put_nowait((0, None))
@@ -71,16 +94,19 @@ class Link:
         except ConnectionError:
             pass
 
-    def report(self):
+    def write(self, line):
         with open(self.log, "a", encoding="ascii") as log:
-            log.write(
-                f"connection {self.number}: {self.turnarounds} turnarounds, "
-                f"{self.bytes['client']} bytes from the client, "
-                f"{self.bytes['server']} from the server\n"
-            )
+            log.write(line)
+
+    def report(self):
+        self.write(
+            f"connection {self.number}: {self.waits} waits, "
+            f"{self.bytes['client']} bytes from the client, "
+            f"{self.bytes['server']} from the server\n"
+        )
 
 
-async def serve(listen, server, delay, log):
+async def serve(server, delay, log, display_file):
     count = 0
 
     async def accept(client_reader, client_writer):
@@ -100,24 +126,25 @@ async def serve(listen, server, delay, log):
             return
         link.report()
 
-    path = f"{X_SOCKETS}/X{listen}"
-    if os.path.exists(path):
-        os.unlink(path)
-    listener = await asyncio.start_unix_server(accept, path)
+    # Any free port: the ephemeral ones all lie above the display ports' base.
+    # asyncio sends without Nagle's delay, as X clients and servers do.
+    listener = await asyncio.start_server(accept, "127.0.0.1", 0)
+    port = listener.sockets[0].getsockname()[1]
+    with open(display_file, "w", encoding="ascii") as named:
+        named.write(f"127.0.0.1:{port - X_TCP_PORT_BASE}\n")
     stop = asyncio.get_running_loop().create_future()
     asyncio.get_running_loop().add_signal_handler(signal.SIGTERM, stop.set_result, None)
     try:
         await stop
     finally:
         listener.close()
-        os.unlink(path)
 
 
 def main():
     if len(sys.argv) != 5:
         sys.exit(__doc__)
-    listen, server, delay_ms, log = sys.argv[1:]
-    asyncio.run(serve(int(listen), int(server), float(delay_ms) / 1000, log))
+    server, delay_ms, log, display_file = sys.argv[1:]
+    asyncio.run(serve(int(server), float(delay_ms) / 1000, log, display_file))
 
 
 if __name__ == "__main__":

@@ -2,10 +2,10 @@
 # Checks what a user gets: `cmake --install` into a temporary prefix and the
 # Debian package built by cpack into a temporary directory must both hold the
 # program, its compressed manual page, the copyright file and the changelog;
-# the package must depend on the SDL2 runtime, recommend libdecor's plugin
-# (a Wayland title bar drawn by the program), carry the project version in
-# its changelog and manual page, pass lintian without an error or a warning,
-# and its program must run. Exits non-zero on any failure.
+# the package must depend on the SDL2 and libxcb runtimes, recommend
+# libdecor's plugin (a Wayland title bar drawn by the program), carry the
+# project version in its changelog and manual page, pass lintian without an
+# error or a warning, and its program must run. Exits non-zero on any failure.
 # Usage: scripts/check-package.sh [build-dir]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -61,8 +61,10 @@ for file in usr/bin/sigdots usr/share/man/man1/sigdots.1.gz \
 done
 
 info=$(dpkg-deb -I "$deb")
-holds_line "$info" '^ Depends:.*\blibsdl2-2\.0-0\b' ||
-  fail "package does not depend on libsdl2-2.0-0"
+for runtime in libsdl2-2.0-0 libxcb1 libxcb-shm0 libxcb-icccm4 libxcb-screensaver0 libxkbcommon0; do
+  holds_line "$info" "^ Depends:.*\\b${runtime//./\\.}\\b" ||
+    fail "package does not depend on $runtime"
+done
 holds_line "$info" '^ Recommends:.*\blibdecor-0-plugin-1-cairo\b' ||
   fail "package does not recommend libdecor-0-plugin-1-cairo"
 for field in Package Version Architecture Maintainer Section Description; do

@@ -16,7 +16,8 @@ if [ "$mode" = windows ]; then
 else
   # SDL draws a Wayland window's title bar through libdecor, whose plugin is
   # only recommended by it.
-  packages=(g++ cmake make pkg-config libsdl2-dev libdecor-0-plugin-1-cairo "$@")
+  packages=(g++ cmake make pkg-config libsdl2-dev libdecor-0-plugin-1-cairo
+    libxcb1-dev libxcb-shm0-dev libxcb-icccm4-dev libxcb-screensaver0-dev libxkbcommon-dev "$@")
 fi
 [ "$mode" = test ] && packages+=(
   "${windows_packages[@]}"
@@ -25,8 +26,8 @@ fi
   clang-format clang-tidy cppcheck
   mandoc groff-base dpkg-dev lintian
   clang libclang-rt-14-dev valgrind xdotool
-  sway weston grim libwayland-dev libxkbcommon-dev nlohmann-json3-dev libegl-mesa0 libgl1-mesa-dri
-  mutter xfwm4 icewm fluxbox i3-wm dbus-daemon
+  sway weston grim libwayland-dev nlohmann-json3-dev libegl-mesa0 libgl1-mesa-dri
+  mutter xfwm4 icewm fluxbox i3-wm dbus-daemon dbus-x11
 )
 
 missing=()

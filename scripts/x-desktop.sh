@@ -1,9 +1,11 @@
 # Sourced by the scripts that show the real window: a private Xvfb desktop
 # with openbox, so that no display of your own is needed. Provides
 #   wait_for COMMAND...       waits up to ten seconds for COMMAND to succeed
-#   start_x_desktop WORK_DIR  starts the server and the window manager, sets
-#                             DISPLAY, and ends both (and every process added
-#                             to `pids`) when the script exits
+#   start_x_desktop WORK_DIR [WIDTHxHEIGHT]
+#                             starts the server (its screen 1024x768 unless
+#                             given) and the window manager, sets DISPLAY,
+#                             and ends both (and every process added to
+#                             `pids`) when the script exits
 # Processes in `pids` are ended newest first: the program, the window
 # manager, the server.
 
@@ -28,10 +30,11 @@ wait_for() {
 
 start_x_desktop() {
   x_desktop_work=$1
+  local screen_size=${2:-1024x768}
   trap end_x_desktop EXIT
   # The server picks a free display number and writes it once it accepts
   # clients.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$x_desktop_work/display" \
+  Xvfb -displayfd 3 -screen 0 "${screen_size}x24" -nolisten tcp -noreset 3>"$x_desktop_work/display" \
     2>"$x_desktop_work/xvfb.log" &
   pids+=($!)
   wait_for test -s "$x_desktop_work/display"

@@ -4,9 +4,7 @@
 // never from text input: Return, Escape, Ctrl with a letter and the function
 // keys arrive with no text at all.
 
-#include <SDL_keycode.h>
-
-#include <cstdint>
+#include "display/key_identity.hpp"
 
 namespace sigdots {
 
@@ -16,8 +14,6 @@ enum class key_press_meaning {
   full_screen_switch  // Alt+Enter; never ends the wait
 };
 
-// `key` is the key's identity in the desktop's layout, `modifiers` the
-// modifier keys held with it.
-key_press_meaning key_press_meaning_of(SDL_Keycode key, std::uint16_t modifiers);
+key_press_meaning key_press_meaning_of(const key_press& key);
 
 }  // namespace sigdots

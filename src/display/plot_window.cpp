@@ -9,7 +9,7 @@
 #include <thread>
 #include <utility>
 
-#include "display/sdl_window.hpp"
+#include "display/presentation.hpp"
 #include "display/window_title.hpp"
 #include "process/end_steps.hpp"
 #include "process/fault_signals.hpp"
@@ -95,12 +95,11 @@ void wait_for_key() {
   for (;;) {
     bool key_arrived = false;
     {
-      // A pass holds the lock while it waits on the display; one that has
-      // stopped answering must not keep the wait from its safe point. A
-      // pass takes a few milliseconds at most, so a test that finds the
-      // lock taken only puts the flag off to the next one.
-      const std::unique_lock<std::mutex> guard(the_screen.lock, std::try_to_lock);
-      key_arrived = guard.owns_lock() && the_screen.take_key_arrived();
+      // A pass holds the lock only to copy what it shows, never while it
+      // waits on the display, so a display that has stopped answering never
+      // keeps the wait from its safe point.
+      const std::lock_guard<std::mutex> guard(the_screen.lock);
+      key_arrived = the_screen.take_key_arrived();
     }
     if (key_arrived) return;
     // The safe point at which an interrupt or termination request ends the
@@ -115,12 +114,10 @@ void close_plot_window() {
   // An idle presentation thread would otherwise see the flag only when its
   // idle time runs out.
   the_screen.wake.wake();
-  // The end sequence may begin inside a drawing operation; the presentation
-  // thread could never finish its pass while this thread holds the lock.
-  if (the_screen.drawing_lock_depth > 0) {
-    the_screen.drawing_lock_depth = 0;
-    the_screen.lock.unlock();
-  }
+  // The end sequence never begins inside a drawing operation, so this
+  // thread holds no screen lock here: an interrupt or a termination request
+  // ends the program only at the safe points of the load and the key wait,
+  // and a fault ends it without the end steps.
   the_screen.is_open = false;
   if (!presentation_thread.joinable()) return;
   if (presentation_ended.wait_for(window_close_limit) != std::future_status::ready) return;

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace sigdots {
 
@@ -26,14 +27,15 @@ class presentation_wake {
   // Whether the display's input can be watched for the connection given
   // (-1 for none); where it cannot, every pass handles SDL's events and
   // none idles.
-  bool watches_display(int display_connection) const;
+  static bool watches_display(int display_connection);
 
   // The presentation thread's waits, without the lock. Each tells whether
   // the display has sent something meanwhile (or the watch failed: the
   // event handling finds out). The watch waits at most `limit` for the
-  // display; the idle for the display or a wake, which it takes.
+  // display; the idle for the display or a wake, which it takes, at most
+  // `limit` if there is one.
   bool watch_display(int display_connection, duration limit);
-  bool idle(int display_connection, duration limit);
+  bool idle(int display_connection, std::optional<duration> limit);
 
   // These two run under the screen lock. The presentation thread says after
   // each pass whether it goes idle; the drawing side wakes it if so, and only

@@ -42,6 +42,10 @@ std::optional<row_range> plot_screen::take_marked_rows() {
                    static_cast<int>(last - row_marks.begin())};
 }
 
+bool plot_screen::has_marked_rows() const {
+  return std::ranges::find(row_marks, true) != row_marks.end();
+}
+
 bool plot_screen::take_key_arrived() { return std::exchange(key_arrived, false); }
 
 void lock_for_drawing(plot_screen& screen) {

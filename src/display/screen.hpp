@@ -51,9 +51,10 @@ struct row_range {
 };
 
 using screen_row = std::array<colour_index, screen_width>;
+using screen_picture = std::array<screen_row, screen_height>;
 
 struct plot_screen {
-  std::array<screen_row, screen_height> pixels{};
+  screen_picture pixels{};
   std::array<bool, screen_height> row_marks{};
   palette colours{};
   bool palette_changed = false;
@@ -97,6 +98,7 @@ struct plot_screen {
   // The block of rows from the first marked row to the last marked row, with
   // all their marks cleared; nothing when no row is marked.
   std::optional<row_range> take_marked_rows();
+  bool has_marked_rows() const;
 
   // Reads and clears the key-arrived flag. Caller holds `lock`.
   bool take_key_arrived();

@@ -1,8 +1,11 @@
 // The picture reaches the display in three steps: an 8-bit SDL surface laid
-// over the screen buffer reads its colour indices in place and carries the
-// palette; the marked rows are blitted from it onto the window surface, which
-// turns each index into its colour; only those rows are then sent on to the
-// display.
+// over the presentation's copy of the screen buffer reads its colour
+// indices in place and carries the palette; the marked rows are blitted
+// from it onto the window surface, which turns each index into its colour;
+// only those rows are then sent on to the display. In full screen on a
+// display large enough to enlarge the picture, the rows are blitted onto a
+// surface of the picture's size in the window surface's format instead, and
+// enlarged from there onto the window surface.
 
 #include "display/sdl_window.hpp"
 
@@ -11,32 +14,33 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
-#include <mutex>
 #include <optional>
 #include <string_view>
-#include <thread>
+#include <utility>
 
 #include "display/desktop_video.hpp"
-#include "display/key_press_rules.hpp"
+#include "display/full_screen_placement.hpp"
+#include "display/pixel_enlargement.hpp"
+#include "display/sdl_keys.hpp"
 #include "display/wayland_window.hpp"
-#include "display/x11_connection_loss.hpp"
-#include "display/x11_window.hpp"
-#include "process/fault_signals.hpp"
 #include "process/standard_error.hpp"
 
 namespace sigdots {
 namespace {
 
-using pass_clock = std::chrono::steady_clock;
+using pass_clock = window_layer::clock;
 
-constexpr auto pass_pause = std::chrono::milliseconds(10);
 constexpr int bits_per_index = 8;
 constexpr int indexed_palette_size = 256;
 constexpr int colour_mask = palette_size - 1;
+// The picture as it stands, in a window and wherever there is no surface to
+// place it on.
+constexpr picture_placement unscaled_placement{1, 0, 0};
 
-static_assert(sizeof(plot_screen::pixels) == screen_width * screen_height,
-              "the surface reads the screen buffer as one block of rows");
+static_assert(sizeof(screen_picture) == screen_width * screen_height,
+              "the surface reads the picture as one block of rows");
 
 // The failure report is the only text the program writes.
 void discard_message(void*, int, SDL_LogPriority, const char*) {}
@@ -50,14 +54,12 @@ void set_hints() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 }
 
-// libxcb writes an X server's refusal (a missing authorisation, say) and
-// libwayland a missing runtime directory straight to standard error, past
-// SDL's log; so standard error is muted while video starts.
+// libwayland writes a missing runtime directory straight to standard error,
+// past SDL's log; so standard error is muted while video starts.
 bool start_video_driver(const char* driver) {
   // Over SDL_VIDEODRIVER in the environment, which SDL otherwise prefers to
   // a hint even when it is empty.
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
-  choose_framebuffer_for(driver);
   const standard_error_muted muted;
   if (std::string_view(driver) == wayland_video_driver && !wayland_compositor_offers_a_seat()) {
     return false;
@@ -78,102 +80,97 @@ bool start_video() {
   return start_desktop_video(start_video_driver);
 }
 
-// Desktop full screen: the display keeps its mode and the picture sits
-// unscaled in its middle, on black. A real mode change would outlive a
-// killed process, and Xvfb has no 640x480 mode to change to.
+// Desktop full screen: the display keeps its mode and the picture sits in its
+// middle, on black, enlarged as far as whole numbers allow. A real mode
+// change would outlive a killed process.
 Uint32 mode_flags(bool full_screen) { return full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0; }
 
-// Closed by a call rather than by a destructor: a loss of the X connection
-// while it closes ends the thread by unwinding it, which must not pass
-// through a destructor.
-class sdl_display {
+class sdl_display final : public window_layer {
  public:
-  sdl_display() = default;
-  sdl_display(const sdl_display&) = delete;
-  sdl_display& operator=(const sdl_display&) = delete;
+  bool open(const screen_picture& picture, const std::string& title, bool full_screen) override;
+  void show() override;
+  void finish_opening() override;
+  void close() override;
 
-  // Everything that decides whether the display can be had, the window
-  // still hidden; close releases whatever was set up on the way.
-  bool set_up(plot_screen& screen, const std::string& title, bool full_screen);
-  // Once the open has its answer: the main thread draws meanwhile, so the
-  // picture is ready by the time the window manager has put the window up.
-  void show();
-  // What the opening leaves until the first picture is out.
-  void finish_opening();
-  void close();
+  void apply_palette(const palette& colours) override;
+  void show_rows(row_range rows) override;
+  std::optional<window_event> next_event() override;
+  bool switch_full_screen(bool wanted) override;
 
-  // One presentation pass; the caller holds screen.lock. Tells whether the
-  // next pass may have something to do without being woken: the thread
-  // then pauses rather than idling.
-  bool present(plot_screen& screen);
-
-  // The pause after a busy pass, during which the lock is free.
-  void pause(presentation_wake& wake);
-
-  // The wait after a pass with nothing to do, also without the lock: until
-  // the display sends something, `wake` is given or SDL's timed work
-  // falls due.
-  void idle(presentation_wake& wake);
+  bool busy() const override { return !display_watched_ || sdl_called_in_last_pass_; }
+  int descriptor() const override { return display_connection_; }
+  std::optional<clock::duration> idle_limit() const override;
+  void note_input(bool arrived) override { display_input_arrived_ = arrived; }
 
  private:
-  void apply_palette(const palette& colours);
   void fetch_window_surface();
-  void show_rows(row_range rows);
+  SDL_Rect draw_rows(row_range rows);
   void show_whole_picture();
-  void show_again(plot_screen& screen);
-  void keep_window_size(const plot_screen& screen);
-  void update_active(plot_screen& screen);
-  void switch_full_screen(plot_screen& screen);
-  void handle_key(plot_screen& screen, const SDL_Keysym& key);
-  void handle_window_event(plot_screen& screen, Uint8 event);
+  void keep_window_size();
+  window_event activity_change(bool active);
+  window_event activity_change();
+  window_event key_event(const SDL_Keysym& key);
+  std::optional<window_event> handle_window_event(Uint8 event);
+  std::optional<window_event> event_of(const SDL_Event& event);
   bool pump_due() const;
-  // True when there was an event to handle.
-  bool handle_events(plot_screen& screen);
+  // The end of a pass's events.
+  std::optional<window_event> no_more_events();
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* picture_ = nullptr;
   SDL_Surface* window_surface_ = nullptr;
+  // The picture in the window surface's colours, from which it is enlarged;
+  // only while the placement enlarges it.
+  SDL_Surface* colour_picture_ = nullptr;
   SDL_Cursor* arrow_ = nullptr;
-  // The descriptor of the connection to the X server or the Wayland
-  // compositor behind the window; -1 under another window system.
+  bool full_screen_ = false;
+  // The descriptor of the connection to the Wayland compositor behind the
+  // window; -1 under another window system.
   int display_connection_ = -1;
-  // Whether the wake can watch the display's input: where it cannot, every
-  // pass pumps SDL's events and no pass idles.
+  // Whether the presentation thread's waits watch the display's input
+  // (presentation_wake): where they cannot, every pass pumps SDL's events
+  // and no pass idles.
   bool display_watched_ = false;
   // The display sent something during the last pause or idle time.
   bool display_input_arrived_ = false;
-  // The last pass called SDL beyond its checks. Whatever SDL read from the
-  // display meanwhile may wait in Xlib's, libxcb's or libwayland's queue,
-  // where the connection no longer shows it. True at first, for what the window's set-up brought.
+  // SDL was called beyond its checks in this pass, and in the last one.
+  // Whatever SDL read from the display meanwhile may wait in libwayland's
+  // queue, where the connection no longer shows it. True at first, for what
+  // the window's set-up brought.
+  bool sdl_called_in_pass_ = true;
   bool sdl_called_in_last_pass_ = true;
+  bool pumping_ = false;
   pass_clock::time_point next_pump_{};
-  // Where the picture sits on the window surface: the whole of it as a
-  // window, its middle in full screen.
-  SDL_Rect placement_{0, 0, screen_width, screen_height};
+  // Where the picture sits on the window surface, and how large: the whole
+  // of it as a window, its middle in full screen, enlarged where there is
+  // room.
+  picture_placement placement_ = unscaled_placement;
   bool screen_saver_was_enabled_ = false;
   // A maximise to undo in the next pass.
   bool restore_due_ = false;
+  // The activity last reported, and a key press held back behind a change
+  // of it.
+  bool reported_active_ = true;
+  std::optional<window_event> held_back_;
 };
 
-bool sdl_display::set_up(plot_screen& screen, const std::string& title, bool full_screen) {
-  // After a loss of the X connection in an earlier attempt SDL must not be
-  // entered again, and the display would be gone for a second attempt too.
-  if (x_connection_lost() || !start_video()) return false;
-  // Not resizable: SDL gives an X11 window manager 640x480 as both its
-  // smallest and its largest size, and lifts that limit itself for full
-  // screen. A resizable window with the same limits looks the same to the
-  // window manager, but stays held to 640x480 in full screen. Wayland is
-  // the other way round (fix_wayland_window_size).
+bool sdl_display::open(const screen_picture& picture, const std::string& title, bool full_screen) {
+  SDL_LogSetOutputFunction(discard_message, nullptr);
+  set_hints();
+  if (!start_video()) return false;
+  full_screen_ = full_screen;
+  // Not resizable: a window of one size has none on Wayland, and
+  // fix_wayland_window_size gives it one once it is shown.
   window_ =
       SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width,
                        screen_height, SDL_WINDOW_HIDDEN | mode_flags(full_screen));
-  picture_ =
-      SDL_CreateRGBSurfaceWithFormatFrom(screen.pixels.front().data(), screen_width, screen_height,
-                                         bits_per_index, screen_width, SDL_PIXELFORMAT_INDEX8);
+  // SDL only reads the pixels of a surface that is blitted from.
+  picture_ = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<colour_index*>(picture.front().data()),
+                                                screen_width, screen_height, bits_per_index,
+                                                screen_width, SDL_PIXELFORMAT_INDEX8);
   if (window_ == nullptr || picture_ == nullptr) return false;
-  display_connection_ = prepare_x11_window(window_);
-  if (display_connection_ < 0) display_connection_ = wayland_connection_of(window_);
-  display_watched_ = screen.wake.watches_display(display_connection_);
+  display_connection_ = wayland_connection_of(window_);
+  display_watched_ = presentation_wake::watches_display(display_connection_);
   // SDL starts a palette white; until the open sets the real one every
   // index shows black, like the cleared picture.
   apply_palette(palette{});
@@ -196,52 +193,17 @@ void sdl_display::finish_opening() {
   SDL_DisableScreenSaver();
 }
 
-// Without its X server there is nothing left to close or restore.
 void sdl_display::close() {
-  if (x_connection_lost()) return;
   SDL_FreeSurface(picture_);
+  SDL_FreeSurface(colour_picture_);
   SDL_FreeCursor(arrow_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (screen_saver_was_enabled_) SDL_EnableScreenSaver();
   SDL_Quit();
 }
 
-bool sdl_display::present(plot_screen& screen) {
-  const bool restored = restore_due_;
-  if (restored) {
-    SDL_RestoreWindow(window_);
-    restore_due_ = false;
-  }
-  const bool palette_applied = screen.palette_changed;
-  if (palette_applied) {
-    apply_palette(screen.colours);
-    screen.palette_changed = false;
-  }
-  const std::optional<row_range> rows = screen.take_marked_rows();
-  if (rows) show_rows(*rows);
-  const bool shown = palette_applied || rows.has_value();
-  const bool handled = (shown || restored || pump_due()) && handle_events(screen);
-  sdl_called_in_last_pass_ = shown || restored || handled;
-  // Anything else that the next pass could find, the drawing side, the
-  // display or the clock brings, and each of them ends the idle time.
-  const bool busy = !display_watched_ || sdl_called_in_last_pass_;
-  screen.wake.set_idle(!busy);
-  return busy;
-}
-
-// The pause also watches the display's connection, so that the next pass
-// knows without asking whether the display has sent anything. It lasts its full time all the
-// same: input does not hurry the next pass.
-void sdl_display::pause(presentation_wake& wake) {
-  const pass_clock::time_point resume = pass_clock::now() + pass_pause;
-  if (display_watched_)
-    display_input_arrived_ = wake.watch_display(display_connection_, pass_pause);
-  std::this_thread::sleep_until(resume);
-}
-
-void sdl_display::idle(presentation_wake& wake) {
-  const auto pump_wait = std::max(next_pump_ - pass_clock::now(), pass_clock::duration::zero());
-  display_input_arrived_ = wake.idle(display_connection_, pump_wait);
+std::optional<window_layer::clock::duration> sdl_display::idle_limit() const {
+  return std::max(next_pump_ - pass_clock::now(), pass_clock::duration::zero());
 }
 
 // With 4 bits per pixel only an index's low four bits pick its colour, so
@@ -253,40 +215,71 @@ void sdl_display::apply_palette(const palette& colours) {
     entries[index] = {colour.red, colour.green, colour.blue, SDL_ALPHA_OPAQUE};
   }
   SDL_SetPaletteColors(picture_->format->palette, entries.data(), 0, indexed_palette_size);
+  sdl_called_in_pass_ = true;
 }
 
 // SDL makes a new window surface whenever the window's size changes, a
 // full-screen switch included, and the old one must not be drawn on again.
 // Only a surface larger than the picture has parts that the picture never
-// covers, and they stay black.
+// covers, and they stay black. Where no surface for the enlargement can be
+// had, the picture stays unscaled in the middle.
 void sdl_display::fetch_window_surface() {
+  SDL_FreeSurface(colour_picture_);
+  colour_picture_ = nullptr;
+  placement_ = unscaled_placement;
   window_surface_ = SDL_GetWindowSurface(window_);
   if (window_surface_ == nullptr) return;
-  placement_.x = (window_surface_->w - screen_width) / 2;
-  placement_.y = (window_surface_->h - screen_height) / 2;
-  if (placement_.x != 0 || placement_.y != 0) {
+  const int width = window_surface_->w;
+  const int height = window_surface_->h;
+  placement_ = full_screen_placement(width, height);
+  if (placement_.scale > 1) {
+    colour_picture_ = SDL_CreateRGBSurfaceWithFormat(0, screen_width, screen_height, 0,
+                                                     window_surface_->format->format);
+    if (colour_picture_ == nullptr) placement_ = centred_placement(width, height, 1);
+  }
+  if (width != screen_width || height != screen_height) {
     SDL_FillRect(window_surface_, nullptr, SDL_MapRGB(window_surface_->format, 0, 0, 0));
   }
 }
 
-void sdl_display::show_rows(row_range rows) {
+// Draws the rows onto the window surface and gives back the part of the
+// surface that they cover. Unscaled, SDL's blit converts the indices and
+// clips the picture to a display smaller than itself; an enlarged picture
+// fits the surface by its placement.
+SDL_Rect sdl_display::draw_rows(row_range rows) {
   const int row_count = rows.last - rows.first + 1;
   SDL_Rect source{0, rows.first, screen_width, row_count};
-  SDL_Rect target{placement_.x, placement_.y + rows.first, screen_width, row_count};
-  SDL_BlitSurface(picture_, &source, window_surface_, &target);
-  SDL_UpdateWindowSurfaceRects(window_, &target, 1);
+  const int scale = placement_.scale;
+  SDL_Rect target{placement_.left, placement_.top + rows.first * scale, screen_width * scale,
+                  row_count * scale};
+  // There is a surface to enlarge from exactly when the scale is above 1.
+  if (colour_picture_ == nullptr) {
+    SDL_BlitSurface(picture_, &source, window_surface_, &target);
+    return target;
+  }
+  SDL_Rect converted = source;
+  SDL_BlitSurface(picture_, &source, colour_picture_, &converted);
+  if (SDL_LockSurface(window_surface_) != 0) return target;
+  const int bytes_per_pixel = window_surface_->format->BytesPerPixel;
+  const auto* const colour_rows = static_cast<const std::uint8_t*>(colour_picture_->pixels);
+  auto* const window_pixels = static_cast<std::uint8_t*>(window_surface_->pixels);
+  enlarge_pixels({colour_rows + rows.first * colour_picture_->pitch, colour_picture_->pitch},
+                 {screen_width, row_count, bytes_per_pixel}, scale,
+                 {window_pixels + target.y * window_surface_->pitch + target.x * bytes_per_pixel,
+                  window_surface_->pitch});
+  SDL_UnlockSurface(window_surface_);
+  return target;
+}
+
+void sdl_display::show_rows(row_range rows) {
+  const SDL_Rect drawn = draw_rows(rows);
+  SDL_UpdateWindowSurfaceRects(window_, &drawn, 1);
+  sdl_called_in_pass_ = true;
 }
 
 void sdl_display::show_whole_picture() {
-  SDL_Rect target = placement_;
-  SDL_BlitSurface(picture_, nullptr, window_surface_, &target);
+  draw_rows({0, screen_height - 1});
   SDL_UpdateWindowSurface(window_);
-}
-
-void sdl_display::show_again(plot_screen& screen) {
-  fetch_window_surface();
-  show_whole_picture();
-  screen.mark_all_rows();
 }
 
 // Some window managers grant another client's request for a new size, or
@@ -294,8 +287,8 @@ void sdl_display::show_again(plot_screen& screen) {
 // whatever they do. A Wayland window's size is the one that the compositor
 // last configured, and a size that SDL set besides would only be SDL's idea:
 // the surface would keep its size and the picture be stretched over it.
-void sdl_display::keep_window_size(const plot_screen& screen) {
-  if (screen.full_screen || runs_on_wayland()) return;
+void sdl_display::keep_window_size() {
+  if (full_screen_ || runs_on_wayland()) return;
   int width = 0;
   int height = 0;
   SDL_GetWindowSize(window_, &width, &height);
@@ -304,56 +297,53 @@ void sdl_display::keep_window_size(const plot_screen& screen) {
   }
 }
 
-void sdl_display::update_active(plot_screen& screen) {
-  const Uint32 flags = SDL_GetWindowFlags(window_);
-  screen.active = (flags & SDL_WINDOW_INPUT_FOCUS) != 0 && (flags & SDL_WINDOW_MINIMIZED) == 0;
-  screen.mark_all_rows();
+window_event sdl_display::activity_change(bool active) {
+  reported_active_ = active;
+  return {.kind = window_event_kind::activity_change, .active = active};
 }
 
-void sdl_display::switch_full_screen(plot_screen& screen) {
-  const bool wanted = !screen.full_screen;
-  if (wanted) before_wayland_full_screen(window_);
-  if (SDL_SetWindowFullscreen(window_, mode_flags(wanted)) == 0) {
-    screen.full_screen = wanted;
-  } else {
-    SDL_SetWindowFullscreen(window_, mode_flags(screen.full_screen));
-  }
-  if (!screen.full_screen) after_wayland_full_screen(window_);
-  fetch_window_surface();
-  screen.palette_changed = true;
-  screen.mark_all_rows();
+window_event sdl_display::activity_change() {
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  return activity_change((flags & SDL_WINDOW_INPUT_FOCUS) != 0 &&
+                         (flags & SDL_WINDOW_MINIMIZED) == 0);
 }
 
 // A key that reached the window proves that it has the keyboard, whatever
 // focus events came before it: weston gives the keyboard to the surface of
 // the title bar that was clicked, and SDL then tells only of a focus lost.
-void sdl_display::handle_key(plot_screen& screen, const SDL_Keysym& key) {
-  screen.active = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) == 0;
-  switch (key_press_meaning_of(key.sym, key.mod)) {
-    case key_press_meaning::counts:
-      screen.key_arrived = true;
-      break;
-    case key_press_meaning::full_screen_switch:
-      if (screen.active) switch_full_screen(screen);
-      break;
-    case key_press_meaning::ignored:
-      break;
-  }
+window_event sdl_display::key_event(const SDL_Keysym& key) {
+  const window_event press{.kind = window_event_kind::key_press, .key = sdl_key_press(key)};
+  const bool active = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) == 0;
+  if (active == reported_active_) return press;
+  held_back_ = press;
+  return activity_change(active);
 }
 
-void sdl_display::handle_window_event(plot_screen& screen, Uint8 event) {
+bool sdl_display::switch_full_screen(bool wanted) {
+  if (wanted) before_wayland_full_screen(window_);
+  if (SDL_SetWindowFullscreen(window_, mode_flags(wanted)) == 0) {
+    full_screen_ = wanted;
+  } else {
+    SDL_SetWindowFullscreen(window_, mode_flags(full_screen_));
+  }
+  if (!full_screen_) after_wayland_full_screen(window_);
+  fetch_window_surface();
+  sdl_called_in_pass_ = true;
+  return full_screen_;
+}
+
+std::optional<window_event> sdl_display::handle_window_event(Uint8 event) {
   switch (event) {
-    // Nothing behind the window keeps its content (Xvfb has no backing
-    // store), so an uncovered window is painted whole from the buffer.
+    // Nothing behind the window keeps its content, so an uncovered window
+    // is painted whole from the picture.
     case SDL_WINDOWEVENT_EXPOSED:
       show_whole_picture();
-      break;
+      return std::nullopt;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_FOCUS_LOST:
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_RESTORED:
-      update_active(screen);
-      break;
+      return activity_change();
     // A maximise, where the window manager offers one for a window of one
     // size, asks for the full-screen switch; the window goes back to normal.
     // A Wayland compositor takes the way back only once the maximised size
@@ -362,24 +352,41 @@ void sdl_display::handle_window_event(plot_screen& screen, Uint8 event) {
     case SDL_WINDOWEVENT_MAXIMIZED:
       if (runs_on_wayland()) {
         restore_due_ = true;
-        break;
+        return std::nullopt;
       }
       SDL_RestoreWindow(window_);
-      if (screen.active) switch_full_screen(screen);
-      break;
+      return window_event{window_event_kind::full_screen_request};
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      keep_window_size(screen);
-      show_again(screen);
-      break;
+      keep_window_size();
+      fetch_window_surface();
+      show_whole_picture();
+      return window_event{window_event_kind::picture_lost};
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-      show_again(screen);
-      break;
-    // A close request only ends the key wait; the window stays open.
+      fetch_window_surface();
+      show_whole_picture();
+      return window_event{window_event_kind::picture_lost};
+    // The close button, the window's own close request. SDL follows it
+    // with SDL_QUIT when the last window is asked to close, which says the
+    // same again; with SDL's signal handlers off nothing else sends that.
     case SDL_WINDOWEVENT_CLOSE:
-      screen.key_arrived = true;
-      break;
+      return window_event{window_event_kind::close_request};
     default:
-      break;
+      return std::nullopt;
+  }
+}
+
+std::optional<window_event> sdl_display::event_of(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+      return key_event(event.key.keysym);
+    case SDL_WINDOWEVENT:
+      return handle_window_event(event.window.event);
+    case SDL_DISPLAYEVENT:
+      fetch_window_surface();
+      show_whole_picture();
+      return window_event{window_event_kind::picture_lost};
+    default:
+      return std::nullopt;
   }
 }
 
@@ -390,82 +397,41 @@ void sdl_display::handle_window_event(plot_screen& screen, Uint8 event) {
 // the last pass or this one (it queues events of its own, and reads the
 // connection while it waits for replies).
 bool sdl_display::pump_due() const {
-  return !display_watched_ || display_input_arrived_ || sdl_called_in_last_pass_ ||
-         pass_clock::now() >= next_pump_;
+  return !display_watched_ || display_input_arrived_ || sdl_called_in_pass_ ||
+         sdl_called_in_last_pass_ || pass_clock::now() >= next_pump_;
 }
 
-bool sdl_display::handle_events(plot_screen& screen) {
-  // SDL's events are pumped at least this often, and an idle presentation
-  // thread wakes for that alone.
-  next_pump_ = pass_clock::now() + desktop_pump_interval();
-  bool handled = false;
+std::optional<window_event> sdl_display::next_event() {
+  if (held_back_) return std::exchange(held_back_, std::nullopt);
+  if (!pumping_ && restore_due_) {
+    SDL_RestoreWindow(window_);
+    restore_due_ = false;
+    sdl_called_in_pass_ = true;
+  }
+  if (!pumping_) {
+    if (!pump_due()) return no_more_events();
+    pumping_ = true;
+    // SDL's events are pumped at least this often, and an idle
+    // presentation thread wakes for that alone.
+    next_pump_ = pass_clock::now() + desktop_pump_interval();
+  }
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) {
-    handled = true;
-    switch (event.type) {
-      case SDL_KEYDOWN:
-        handle_key(screen, event.key.keysym);
-        break;
-      case SDL_WINDOWEVENT:
-        handle_window_event(screen, event.window.event);
-        break;
-      case SDL_DISPLAYEVENT:
-        show_again(screen);
-        break;
-      case SDL_QUIT:
-        screen.key_arrived = true;
-        break;
-      default:
-        break;
-    }
+    sdl_called_in_pass_ = true;
+    if (std::optional<window_event> meant = event_of(event)) return meant;
   }
-  return handled;
+  return no_more_events();
+}
+
+std::optional<window_event> sdl_display::no_more_events() {
+  pumping_ = false;
+  sdl_called_in_last_pass_ = sdl_called_in_pass_;
+  sdl_called_in_pass_ = false;
+  return std::nullopt;
 }
 
 }  // namespace
 
-void run_presentation(plot_screen& screen, const std::string& title, bool full_screen,
-                      std::promise<bool> ready) {
-  const alternate_signal_stack fault_stack;
-  keep_interrupts_off_this_thread();
-  SDL_LogSetOutputFunction(discard_message, nullptr);
-  set_hints();
-  watch_x_connection(ready);
-  sdl_display display;
-  if (!display.set_up(screen, title, full_screen)) {
-    display.close();
-    end_closing_on_x_loss();
-    ready.set_value(false);
-    return;
-  }
-  {
-    const std::lock_guard<std::mutex> guard(screen.lock);
-    screen.full_screen = full_screen;
-    screen.active = true;
-  }
-  // Taken for each pass and given back for the pause in between.
-  std::unique_lock<std::mutex> pass_lock(screen.lock, std::defer_lock);
-  end_presentation_on_x_loss(screen, pass_lock);
-  ready.set_value(true);
-  display.show();
-  const auto pass = [&] {
-    pass_lock.lock();
-    const bool busy = display.present(screen);
-    pass_lock.unlock();
-    return busy;
-  };
-  bool busy = pass();
-  display.finish_opening();
-  while (screen.running) {
-    if (busy) {
-      display.pause(screen.wake);
-    } else {
-      display.idle(screen.wake);
-    }
-    busy = pass();
-  }
-  end_closing_on_x_loss();
-  display.close();
-}
+std::unique_ptr<window_layer> make_sdl_window_layer() { return std::make_unique<sdl_display>(); }
 
 }  // namespace sigdots

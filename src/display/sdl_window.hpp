@@ -1,24 +1,15 @@
 #pragma once
 
-// The presentation thread's side of the plot window: SDL's video, the window,
-// the copying of marked rows to it and the window's events. Every SDL call of
-// the program is made here, on that one thread.
+// The window through SDL, where no X server answers: Wayland now, other
+// window systems later. Every SDL call of the program is made here, on the
+// presentation thread.
 
-#include <future>
-#include <string>
+#include <memory>
 
-#include "display/screen.hpp"
+#include "display/window_layer.hpp"
 
 namespace sigdots {
 
-// The presentation thread from start to end. Sets up the display, as a
-// window or in full screen, and tells `ready` whether it is up; when it is
-// not, nothing stays set up and the thread ends. Otherwise it presents passes
-// about every 10 ms while screen.running holds and there is something to do,
-// and sleeps in between until woken (screen.wake, the display's input,
-// SDL's timers);
-// then it closes the window and gives the desktop back its screen saver.
-void run_presentation(plot_screen& screen, const std::string& title, bool full_screen,
-                      std::promise<bool> ready);
+std::unique_ptr<window_layer> make_sdl_window_layer();
 
 }  // namespace sigdots

@@ -1,37 +1,667 @@
+// A lost connection is libxcb's error state, which every call then meets
+// harmlessly: the layer reports it once as a close request, since for the
+// user the window is gone, and speaks to the server no more.
+
 #include "display/x11_window.hpp"
 
-#include <X11/Xlib.h>
+#include <unistd.h>
+#include <xcb/screensaver.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_icccm.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "display/window_system.hpp"
+#include "display/full_screen_placement.hpp"
+#include "display/x11_keys.hpp"
+#include "display/x11_picture_sender.hpp"
+#include "display/x11_pixel_format.hpp"
+#include "process/standard_error.hpp"
 
 namespace sigdots {
+namespace {
 
-void choose_framebuffer_for(const char* driver) {
-  // SDL's alternative streams the window surface through a GL texture, on a
-  // display without a GPU a software renderer: under Xvfb about 2 ms per
-  // whole picture against 0.3 ms, and 0.8 ms against 0.04 ms for a single
-  // row. Wayland has no direct way at all: there the texture is the surface.
-  if (std::string_view(driver) == x11_video_driver) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  } else {
-    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+struct free_reply {
+  void operator()(void* reply) const { std::free(reply); }
+};
+template <typename reply>
+using reply_ptr = std::unique_ptr<reply, free_reply>;
+
+enum atom : std::uint8_t {
+  wm_protocols,
+  wm_delete_window,
+  net_wm_name,
+  utf8_string,
+  net_wm_pid,
+  net_wm_state,
+  net_wm_state_fullscreen,
+  net_wm_state_maximized_vert,
+  net_wm_state_maximized_horz,
+  net_wm_state_hidden,
+  net_active_window,
+  net_supported,
+  motif_wm_hints,
+  atom_count
+};
+
+constexpr std::array<std::string_view, atom_count> atom_names = {
+    "WM_PROTOCOLS",
+    "WM_DELETE_WINDOW",
+    "_NET_WM_NAME",
+    "UTF8_STRING",
+    "_NET_WM_PID",
+    "_NET_WM_STATE",
+    "_NET_WM_STATE_FULLSCREEN",
+    "_NET_WM_STATE_MAXIMIZED_VERT",
+    "_NET_WM_STATE_MAXIMIZED_HORZ",
+    "_NET_WM_STATE_HIDDEN",
+    "_NET_ACTIVE_WINDOW",
+    "_NET_SUPPORTED",
+    "_MOTIF_WM_HINTS",
+};
+
+constexpr std::uint32_t window_events =
+    XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+    XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_PROPERTY_CHANGE;
+
+// _NET_WM_STATE's actions, and the source that asks: a plain application.
+constexpr std::uint32_t remove_state = 0;
+constexpr std::uint32_t add_state = 1;
+constexpr std::uint32_t source_application = 1;
+
+// The cursor font's arrow, the standard pointer of X desktops.
+constexpr std::uint16_t arrow_glyph = 68;
+constexpr std::uint16_t arrow_mask_glyph = arrow_glyph + 1;
+constexpr std::uint16_t full_intensity = 0xFFFF;
+
+// _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status; the
+// flag says that the decorations are given, and none are.
+constexpr std::uint32_t motif_decorations_given = 2;
+constexpr std::array<std::uint32_t, 5> no_decorations = {motif_decorations_given, 0, 0, 0, 0};
+
+// A property's length, as GetProperty counts it.
+constexpr std::size_t request_unit = 4;
+constexpr std::uint8_t event_type_mask = 0x7F;
+
+struct window_place {
+  std::int16_t x;
+  std::int16_t y;
+  std::uint16_t width;
+  std::uint16_t height;
+};
+
+class x11_display final : public window_layer {
+ public:
+  x11_display(xcb_connection_t* connection, int screen_number, std::string display_name);
+
+  bool open(const screen_picture& picture, const std::string& title, bool full_screen) override;
+  void show() override;
+  void finish_opening() override;
+  void close() override;
+
+  void apply_palette(const palette& colours) override;
+  void show_rows(row_range rows) override;
+  std::optional<window_event> next_event() override;
+  bool switch_full_screen(bool wanted) override;
+
+  bool busy() const override { return sent_in_last_pass_; }
+  int descriptor() const override { return lost_ ? -1 : xcb_get_file_descriptor(connection_); }
+  std::optional<clock::duration> idle_limit() const override { return std::nullopt; }
+  void note_input(bool) override {}
+
+ private:
+  bool find_pixel_format();
+  window_place centred_window() const;
+  window_place whole_screen() const;
+  void set_size_hints(const window_place& place, bool fixed);
+  void set_standard_properties(const std::string& title, const window_place& place);
+  void set_arrow_cursor();
+  void set_named_properties(const std::string& title);
+  bool take_atoms(std::span<const xcb_intern_atom_cookie_t> cookies);
+  void take_keyboard(xcb_get_keyboard_mapping_cookie_t keys,
+                     xcb_get_modifier_mapping_cookie_t modifiers);
+  void fetch_keyboard();
+  void place_picture();
+  void send_to_root(xcb_atom_t type, const std::array<std::uint32_t, 5>& data);
+  void send_state(std::uint32_t action, xcb_atom_t first, xcb_atom_t second);
+  bool window_manager_offers_full_screen();
+  void place_without_window_manager(bool full_screen);
+  window_event activity_change() const;
+  std::optional<window_event> event_of(const xcb_generic_event_t& event);
+  std::optional<window_event> size_change(const xcb_configure_notify_event_t& change);
+  std::optional<window_event> window_state_change();
+  std::optional<window_event> no_more_events();
+
+  xcb_connection_t* const connection_;
+  const xcb_setup_t* const setup_;
+  const xcb_screen_t* screen_ = nullptr;
+  const std::string display_name_;
+  const screen_picture* picture_ = nullptr;
+  xcb_window_t window_ = XCB_NONE;
+  xcb_gcontext_t graphics_ = XCB_NONE;
+  std::array<xcb_atom_t, atom_count> atoms_{};
+
+  x11_pixel_format format_;
+  x11_picture_sender picture_sender_;
+  // The scale that fits the screen as it was at open, the largest that the
+  // sender has room for.
+  int largest_scale_ = 1;
+
+  x11_keyboard_map keyboard_;
+  std::uint16_t alt_mask_ = 0;
+
+  // The window's size, and where the picture sits in it and how large: the
+  // whole of it as a window, its middle in full screen, enlarged where there
+  // is room.
+  std::uint16_t width_ = screen_width;
+  std::uint16_t height_ = screen_height;
+  picture_placement placement_{1, 0, 0};
+  bool full_screen_ = false;
+  // Opened in full screen, and the window manager yet to be asked again.
+  bool full_screen_due_ = false;
+  std::optional<bool> window_manager_full_screen_;
+  bool focused_ = true;
+  bool mapped_ = true;
+  bool hidden_ = false;
+  bool maximised_ = false;
+  bool repaint_due_ = false;
+
+  bool screen_saver_offered_ = false;
+  bool screen_saver_suspended_ = false;
+  bool lost_ = false;
+  bool sent_in_pass_ = false;
+  bool sent_in_last_pass_ = true;
+};
+
+x11_display::x11_display(xcb_connection_t* connection, int screen_number, std::string display_name)
+    : connection_(connection),
+      setup_(xcb_get_setup(connection)),
+      display_name_(std::move(display_name)) {
+  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup_);
+  for (int skipped = 0; skipped < screen_number && screens.rem > 0; ++skipped) {
+    xcb_screen_next(&screens);
+  }
+  if (screens.rem > 0) screen_ = screens.data;
+}
+
+// The root window's visual, where it is true colour; the program has no
+// colour map of its own.
+bool x11_display::find_pixel_format() {
+  if (screen_ == nullptr) return false;
+  const xcb_visualtype_t* visual = nullptr;
+  for (auto depths = xcb_screen_allowed_depths_iterator(screen_); depths.rem > 0;
+       xcb_depth_next(&depths)) {
+    for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
+         xcb_visualtype_next(&visuals)) {
+      if (visuals.data->visual_id == screen_->root_visual) visual = visuals.data;
+    }
+  }
+  if (visual == nullptr || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR) return false;
+  int bits_per_pixel = 0;
+  for (auto formats = xcb_setup_pixmap_formats_iterator(setup_); formats.rem > 0;
+       xcb_format_next(&formats)) {
+    if (formats.data->depth == screen_->root_depth) bits_per_pixel = formats.data->bits_per_pixel;
+  }
+  format_ = {screen_->root_depth, bits_per_pixel / 8,
+             visual->red_mask,    visual->green_mask,
+             visual->blue_mask,   setup_->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST};
+  return bits_per_pixel % 8 == 0 && can_pack_into(format_);
+}
+
+window_place x11_display::centred_window() const {
+  return {static_cast<std::int16_t>((screen_->width_in_pixels - screen_width) / 2),
+          static_cast<std::int16_t>((screen_->height_in_pixels - screen_height) / 2), screen_width,
+          screen_height};
+}
+
+window_place x11_display::whole_screen() const {
+  return {0, 0, screen_->width_in_pixels, screen_->height_in_pixels};
+}
+
+// Where the window opens, as the user's own choice, so that the window
+// manager keeps it centred; fixed, it can be neither larger nor smaller.
+void x11_display::set_size_hints(const window_place& place, bool fixed) {
+  xcb_size_hints_t hints{};
+  xcb_icccm_size_hints_set_position(&hints, 1, place.x, place.y);
+  xcb_icccm_size_hints_set_size(&hints, 1, place.width, place.height);
+  if (fixed) {
+    xcb_icccm_size_hints_set_min_size(&hints, screen_width, screen_height);
+    xcb_icccm_size_hints_set_max_size(&hints, screen_width, screen_height);
+  }
+  xcb_icccm_set_wm_normal_hints(connection_, window_, &hints);
+}
+
+// What needs no atom of the server's: these go out with the window.
+void x11_display::set_standard_properties(const std::string& title, const window_place& place) {
+  const auto title_length = static_cast<std::uint32_t>(title.size());
+  xcb_icccm_set_wm_name(connection_, window_, XCB_ATOM_STRING, 8, title_length, title.c_str());
+  // Instance and class, each ended by its NUL.
+  const std::string window_class = title + '\0' + title + '\0';
+  xcb_icccm_set_wm_class(connection_, window_, static_cast<std::uint32_t>(window_class.size()),
+                         window_class.data());
+  set_size_hints(place, !full_screen_);
+  // The window takes the keyboard focus when the window manager offers it.
+  xcb_icccm_wm_hints_t hints{};
+  xcb_icccm_wm_hints_set_input(&hints, 1);
+  xcb_icccm_wm_hints_set_normal(&hints);
+  xcb_icccm_set_wm_hints(connection_, window_, &hints);
+}
+
+// A server without the cursor font answers with an error that the program
+// never waits for, and the window keeps the pointer of the desktop behind.
+void x11_display::set_arrow_cursor() {
+  constexpr std::string_view cursor_font = "cursor";
+  const xcb_font_t font = xcb_generate_id(connection_);
+  xcb_open_font(connection_, font, cursor_font.size(), cursor_font.data());
+  const xcb_cursor_t arrow = xcb_generate_id(connection_);
+  xcb_create_glyph_cursor(connection_, arrow, font, font, arrow_glyph, arrow_mask_glyph, 0, 0, 0,
+                          full_intensity, full_intensity, full_intensity);
+  xcb_change_window_attributes(connection_, window_, XCB_CW_CURSOR, &arrow);
+  xcb_free_cursor(connection_, arrow);
+  xcb_close_font(connection_, font);
+}
+
+void x11_display::set_named_properties(const std::string& title) {
+  xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atoms_[net_wm_name],
+                      atoms_[utf8_string], 8, static_cast<std::uint32_t>(title.size()),
+                      title.data());
+  xcb_icccm_set_wm_protocols(connection_, window_, atoms_[wm_protocols], 1,
+                             &atoms_[wm_delete_window]);
+  const auto process = static_cast<std::uint32_t>(getpid());
+  xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atoms_[net_wm_pid],
+                      XCB_ATOM_CARDINAL, 32, 1, &process);
+}
+
+bool x11_display::take_atoms(std::span<const xcb_intern_atom_cookie_t> cookies) {
+  bool all = true;
+  for (std::size_t index = 0; index < cookies.size(); ++index) {
+    const reply_ptr<xcb_intern_atom_reply_t> reply{
+        xcb_intern_atom_reply(connection_, cookies[index], nullptr)};
+    all = all && reply != nullptr;
+    if (reply) atoms_[index] = reply->atom;
+  }
+  return all;
+}
+
+void x11_display::take_keyboard(xcb_get_keyboard_mapping_cookie_t keys,
+                                xcb_get_modifier_mapping_cookie_t modifiers) {
+  const reply_ptr<xcb_get_keyboard_mapping_reply_t> key_reply{
+      xcb_get_keyboard_mapping_reply(connection_, keys, nullptr)};
+  const reply_ptr<xcb_get_modifier_mapping_reply_t> modifier_reply{
+      xcb_get_modifier_mapping_reply(connection_, modifiers, nullptr)};
+  if (!key_reply || !modifier_reply) return;
+  const xcb_keysym_t* const keysyms = xcb_get_keyboard_mapping_keysyms(key_reply.get());
+  keyboard_ = {setup_->min_keycode, key_reply->keysyms_per_keycode,
+               std::vector<xcb_keysym_t>(
+                   keysyms, keysyms + xcb_get_keyboard_mapping_keysyms_length(key_reply.get()))};
+  alt_mask_ = alt_modifier_mask(
+      keyboard_,
+      std::span(
+          xcb_get_modifier_mapping_keycodes(modifier_reply.get()),
+          static_cast<std::size_t>(xcb_get_modifier_mapping_keycodes_length(modifier_reply.get()))),
+      modifier_reply->keycodes_per_modifier);
+}
+
+void x11_display::fetch_keyboard() {
+  take_keyboard(xcb_get_keyboard_mapping(connection_, setup_->min_keycode,
+                                         setup_->max_keycode - setup_->min_keycode + 1),
+                xcb_get_modifier_mapping(connection_));
+}
+
+bool x11_display::open(const screen_picture& picture, const std::string& title, bool full_screen) {
+  picture_ = &picture;
+  full_screen_ = full_screen;
+  if (!find_pixel_format()) return false;
+  xcb_prefetch_extension_data(connection_, &xcb_shm_id);
+  xcb_prefetch_extension_data(connection_, &xcb_screensaver_id);
+  const window_place place = full_screen ? whole_screen() : centred_window();
+  width_ = place.width;
+  height_ = place.height;
+  largest_scale_ = full_screen_placement(screen_->width_in_pixels, screen_->height_in_pixels).scale;
+  place_picture();
+  // A black background: whatever the server shows of the window before the
+  // first picture arrives, or of a part uncovered before it is painted
+  // again, is the cleared picture's colour.
+  window_ = xcb_generate_id(connection_);
+  const std::array<std::uint32_t, 2> values = {screen_->black_pixel, window_events};
+  const xcb_void_cookie_t created = xcb_create_window_checked(
+      connection_, XCB_COPY_FROM_PARENT, window_, screen_->root, place.x, place.y, place.width,
+      place.height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
+      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values.data());
+  std::array<xcb_intern_atom_cookie_t, atom_count> atom_cookies{};
+  for (std::size_t index = 0; index < atom_count; ++index) {
+    atom_cookies[index] =
+        xcb_intern_atom(connection_, 0, atom_names[index].size(), atom_names[index].data());
+  }
+  const auto keys = xcb_get_keyboard_mapping(connection_, setup_->min_keycode,
+                                             setup_->max_keycode - setup_->min_keycode + 1);
+  const auto modifiers = xcb_get_modifier_mapping(connection_);
+  set_standard_properties(title, place);
+  set_arrow_cursor();
+  graphics_ = xcb_generate_id(connection_);
+  const std::uint32_t no_exposures = 0;
+  xcb_create_gc(connection_, graphics_, window_, XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
+
+  // The first wait on the server; everything above is answered by then.
+  if (!take_atoms(atom_cookies)) return false;
+  // The answers came after the window's creation, so its check waits no
+  // more.
+  if (const reply_ptr<xcb_generic_error_t> refusal{xcb_request_check(connection_, created)}) {
+    return false;
+  }
+  take_keyboard(keys, modifiers);
+  const xcb_query_extension_reply_t* const shared_memory =
+      xcb_get_extension_data(connection_, &xcb_shm_id);
+  const xcb_query_extension_reply_t* const screen_saver =
+      xcb_get_extension_data(connection_, &xcb_screensaver_id);
+  screen_saver_offered_ = screen_saver != nullptr && screen_saver->present != 0;
+  set_named_properties(title);
+  if (full_screen_ && !window_manager_offers_full_screen()) place_without_window_manager(true);
+  picture_sender_.set_up(connection_, window_, graphics_, format_, largest_scale_, display_name_,
+                         shared_memory != nullptr && shared_memory->present != 0);
+  return xcb_connection_has_error(connection_) == 0;
+}
+
+// A window that opens in full screen asks for it as it is mapped, and once
+// more when the window manager has mapped it, adding nothing where the first
+// request served: i3 leaves a window that carries the state before it is
+// mapped out of its list of clients, and mutter may pass over a request for
+// a window that it has not taken on yet.
+void x11_display::show() {
+  xcb_map_window(connection_, window_);
+  full_screen_due_ = full_screen_ && window_manager_offers_full_screen();
+  if (full_screen_due_) send_state(add_state, atoms_[net_wm_state_fullscreen], XCB_NONE);
+  xcb_flush(connection_);
+}
+
+// In front and with the keyboard focus, as far as the window manager
+// allows; the screen saver stays off until the window closes.
+void x11_display::finish_opening() {
+  const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+  xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+  send_to_root(atoms_[net_active_window], {source_application, XCB_CURRENT_TIME, XCB_NONE, 0, 0});
+  if (screen_saver_offered_) {
+    xcb_screensaver_suspend(connection_, 1);
+    screen_saver_suspended_ = true;
+  }
+  xcb_flush(connection_);
+}
+
+// Without its server there is nothing left to take down or restore; the
+// connection is freed all the same.
+void x11_display::close() {
+  const bool server_answers = !lost_ && xcb_connection_has_error(connection_) == 0;
+  picture_sender_.release(server_answers);
+  if (server_answers) {
+    if (screen_saver_suspended_) xcb_screensaver_suspend(connection_, 0);
+    if (window_ != XCB_NONE) xcb_destroy_window(connection_, window_);
+    xcb_flush(connection_);
+  }
+  xcb_disconnect(connection_);
+}
+
+void x11_display::apply_palette(const palette& colours) { picture_sender_.apply_palette(colours); }
+
+void x11_display::show_rows(row_range rows) {
+  if (lost_) return;
+  picture_sender_.send(*picture_, rows, placement_);
+  sent_in_pass_ = true;
+}
+
+// A window that has grown past the screen it opened on keeps the scale that
+// fits that screen.
+void x11_display::place_picture() {
+  placement_ = full_screen_placement(width_, height_);
+  if (placement_.scale > largest_scale_) {
+    placement_ = centred_placement(width_, height_, largest_scale_);
   }
 }
 
-int prepare_x11_window(SDL_Window* window) {
-  const auto x11 = window_system_of(window, SDL_SYSWM_X11);
-  if (!x11) return -1;
-  Display* const x_display = x11->info.x11.display;
-  // The X server keeps no content for a window: whatever it shows of it
-  // before the first picture arrives, or of a part uncovered or added by a
-  // size change before it is painted again, is the window's background. SDL
-  // sets none, and then the desktop behind shows through. Black is also the
-  // cleared picture, so the first pass is the first drawing the window needs.
-  XSetWindowBackground(x_display, x11->info.x11.window,
-                       BlackPixel(x_display, DefaultScreen(x_display)));
-  return ConnectionNumber(x_display);
+void x11_display::send_to_root(xcb_atom_t type, const std::array<std::uint32_t, 5>& data) {
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window_;
+  message.type = type;
+  std::copy(data.begin(), data.end(), message.data.data32);
+  xcb_send_event(connection_, 0, screen_->root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&message));
+}
+
+void x11_display::send_state(std::uint32_t action, xcb_atom_t first, xcb_atom_t second) {
+  send_to_root(atoms_[net_wm_state], {action, first, second, source_application, 0});
+}
+
+// Asked once, when it first matters.
+bool x11_display::window_manager_offers_full_screen() {
+  if (!window_manager_full_screen_) {
+    const reply_ptr<xcb_get_property_reply_t> supported{xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, 0, screen_->root, atoms_[net_supported], XCB_ATOM_ATOM, 0,
+                         UINT32_MAX / request_unit),
+        nullptr)};
+    bool offered = false;
+    if (supported && supported->format == 32) {
+      const std::span atoms(static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get())),
+                            supported->value_len);
+      offered = std::ranges::find(atoms, atoms_[net_wm_state_fullscreen]) != atoms.end();
+    }
+    window_manager_full_screen_ = offered;
+  }
+  return *window_manager_full_screen_;
+}
+
+// Where no window manager knows full screen: the window itself covers the
+// screen, without decorations, and comes back to its place afterwards.
+void x11_display::place_without_window_manager(bool full_screen) {
+  const window_place place = full_screen ? whole_screen() : centred_window();
+  if (full_screen) {
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atoms_[motif_wm_hints],
+                        atoms_[motif_wm_hints], 32, no_decorations.size(), no_decorations.data());
+  } else {
+    xcb_delete_property(connection_, window_, atoms_[motif_wm_hints]);
+  }
+  const std::array<std::uint32_t, 5> geometry = {static_cast<std::uint32_t>(place.x),
+                                                 static_cast<std::uint32_t>(place.y), place.width,
+                                                 place.height, XCB_STACK_MODE_ABOVE};
+  xcb_configure_window(connection_, window_,
+                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                           XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
+                       geometry.data());
+}
+
+// The window manager carries the switch out; the new size arrives as an
+// event, and the picture is placed and shown again then. The size limits
+// are lifted for full screen, which is larger.
+bool x11_display::switch_full_screen(bool wanted) {
+  if (lost_) return full_screen_;
+  if (wanted) set_size_hints(whole_screen(), false);
+  if (window_manager_offers_full_screen()) {
+    send_state(wanted ? add_state : remove_state, atoms_[net_wm_state_fullscreen], XCB_NONE);
+  } else {
+    place_without_window_manager(wanted);
+  }
+  if (!wanted) set_size_hints(centred_window(), true);
+  full_screen_ = wanted;
+  xcb_flush(connection_);
+  return full_screen_;
+}
+
+window_event x11_display::activity_change() const {
+  return {.kind = window_event_kind::activity_change, .active = focused_ && mapped_ && !hidden_};
+}
+
+// Some window managers grant another client's request for a new size, or
+// come back from full screen a few pixels off; the window is 640x480
+// whatever they do.
+std::optional<window_event> x11_display::size_change(const xcb_configure_notify_event_t& change) {
+  if (change.window != window_ || (change.width == width_ && change.height == height_)) {
+    return std::nullopt;
+  }
+  width_ = change.width;
+  height_ = change.height;
+  place_picture();
+  // Rows shown before the new size was known sit where the picture no longer
+  // does; the window is black around the picture.
+  xcb_clear_area(connection_, 0, window_, 0, 0, 0, 0);
+  if (!full_screen_ && (width_ != screen_width || height_ != screen_height)) {
+    const std::array<std::uint32_t, 2> size = {screen_width, screen_height};
+    xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         size.data());
+  }
+  repaint_due_ = true;
+  return window_event{window_event_kind::picture_lost};
+}
+
+// Minimised (hidden) or maximised, as the window manager records it. A
+// maximise of the window asks for the full-screen switch, and the window
+// goes back to normal; some window managers call a window that covers the
+// screen maximised, which in full screen asks for nothing.
+std::optional<window_event> x11_display::window_state_change() {
+  const reply_ptr<xcb_get_property_reply_t> state{
+      xcb_get_property_reply(connection_,
+                             xcb_get_property(connection_, 0, window_, atoms_[net_wm_state],
+                                              XCB_ATOM_ATOM, 0, UINT32_MAX / request_unit),
+                             nullptr)};
+  if (!state || state->format != 32) return std::nullopt;
+  const std::span atoms(static_cast<const xcb_atom_t*>(xcb_get_property_value(state.get())),
+                        state->value_len);
+  const auto holds = [&](atom name) {
+    return std::ranges::find(atoms, atoms_[name]) != atoms.end();
+  };
+  const bool hidden = holds(net_wm_state_hidden);
+  const bool maximised = holds(net_wm_state_maximized_vert) || holds(net_wm_state_maximized_horz);
+  const bool newly_maximised = maximised && !maximised_ && !full_screen_;
+  maximised_ = maximised;
+  if (newly_maximised) {
+    send_state(remove_state, atoms_[net_wm_state_maximized_vert],
+               atoms_[net_wm_state_maximized_horz]);
+    return window_event{window_event_kind::full_screen_request};
+  }
+  if (hidden == hidden_) return std::nullopt;
+  hidden_ = hidden;
+  return activity_change();
+}
+
+std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& event) {
+  switch (event.response_type & event_type_mask) {
+    case XCB_KEY_PRESS: {
+      const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
+      return window_event{
+          .kind = window_event_kind::key_press,
+          .key = x11_key_press(keysym_of(keyboard_, key.detail), (key.state & alt_mask_) != 0)};
+    }
+    // Nothing behind the window keeps its content (Xvfb has no backing
+    // store), so an uncovered window is painted whole from the picture,
+    // once all the pass's events are in.
+    case XCB_EXPOSE:
+      repaint_due_ = true;
+      return std::nullopt;
+    // A grab (the window manager's own keys, say) moves the focus only for
+    // its while; the pointer's focus is not the window's.
+    case XCB_FOCUS_IN:
+    case XCB_FOCUS_OUT: {
+      const auto& focus = reinterpret_cast<const xcb_focus_in_event_t&>(event);
+      if (focus.mode == XCB_NOTIFY_MODE_GRAB || focus.mode == XCB_NOTIFY_MODE_UNGRAB ||
+          focus.detail == XCB_NOTIFY_DETAIL_POINTER) {
+        return std::nullopt;
+      }
+      focused_ = (event.response_type & event_type_mask) == XCB_FOCUS_IN;
+      return activity_change();
+    }
+    case XCB_MAP_NOTIFY:
+      mapped_ = true;
+      if (std::exchange(full_screen_due_, false)) {
+        send_state(add_state, atoms_[net_wm_state_fullscreen], XCB_NONE);
+      }
+      return activity_change();
+    // Minimised, by the window managers that take the window off the screen.
+    case XCB_UNMAP_NOTIFY:
+      mapped_ = false;
+      return activity_change();
+    case XCB_CONFIGURE_NOTIFY:
+      return size_change(reinterpret_cast<const xcb_configure_notify_event_t&>(event));
+    case XCB_PROPERTY_NOTIFY:
+      if (reinterpret_cast<const xcb_property_notify_event_t&>(event).atom !=
+          atoms_[net_wm_state]) {
+        return std::nullopt;
+      }
+      return window_state_change();
+    // The close button, and the close from a task bar or a system menu.
+    case XCB_CLIENT_MESSAGE: {
+      const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
+      if (message.type != atoms_[wm_protocols] ||
+          message.data.data32[0] != atoms_[wm_delete_window]) {
+        return std::nullopt;
+      }
+      return window_event{window_event_kind::close_request};
+    }
+    // Every client hears of a new keyboard mapping (a test's keys, a layout
+    // switch); the keys that follow are read with it.
+    case XCB_MAPPING_NOTIFY:
+      if (reinterpret_cast<const xcb_mapping_notify_event_t&>(event).request !=
+          XCB_MAPPING_POINTER) {
+        fetch_keyboard();
+      }
+      return std::nullopt;
+    // Errors of requests that nothing waits for (a missing cursor font),
+    // and every other event.
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<window_event> x11_display::next_event() {
+  if (lost_) return no_more_events();
+  while (const reply_ptr<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
+    if (std::optional<window_event> meant = event_of(*event)) return meant;
+  }
+  if (repaint_due_) {
+    repaint_due_ = false;
+    show_rows({0, screen_height - 1});
+  }
+  xcb_flush(connection_);
+  if (xcb_connection_has_error(connection_) != 0) {
+    lost_ = true;
+    return window_event{window_event_kind::close_request};
+  }
+  return no_more_events();
+}
+
+std::optional<window_event> x11_display::no_more_events() {
+  sent_in_last_pass_ = sent_in_pass_;
+  sent_in_pass_ = false;
+  return std::nullopt;
+}
+
+}  // namespace
+
+// libxcb writes a server's refusal (a missing authorisation, say) straight
+// to standard error; the failure report is the only text the program
+// writes.
+std::unique_ptr<window_layer> connect_x11_window_layer() {
+  const char* const display_name = std::getenv("DISPLAY");
+  if (display_name == nullptr) return nullptr;
+  int screen_number = 0;
+  xcb_connection_t* connection = nullptr;
+  {
+    const standard_error_muted muted;
+    connection = xcb_connect(display_name, &screen_number);
+  }
+  if (xcb_connection_has_error(connection) != 0) {
+    xcb_disconnect(connection);
+    return nullptr;
+  }
+  return std::make_unique<x11_display>(connection, screen_number, display_name);
 }
 
 }  // namespace sigdots

@@ -1,20 +1,22 @@
 #pragma once
 
-// What only X11 needs of the plot window: the way its picture reaches the
-// server, and a window background of its own.
+// The window on X11, spoken to through libxcb: no SDL and no Xlib. Every
+// request whose answer the window needs goes out before the first answer
+// is awaited, so that over a slow link the picture is up after a handful of
+// round trips: the connection's set-up, one for the answers, and one for
+// the shared-memory check where memory can be shared.
 
-#include <SDL.h>
+#include <memory>
+
+#include "display/window_layer.hpp"
 
 namespace sigdots {
 
-inline constexpr const char* x11_video_driver = "x11";
+// SDL_VIDEODRIVER's name for X11, which this layer serves.
+inline constexpr const char* x11_driver_name = "x11";
 
-// Before video starts with `driver`: under X11 the window surface goes to
-// the server directly; every other driver keeps SDL's own choice.
-void choose_framebuffer_for(const char* driver);
-
-// Once the window exists: under X11 gives it a black background and tells
-// the descriptor of its X connection; -1 under another window system.
-int prepare_x11_window(SDL_Window* window);
+// A layer on a connection to the X server that DISPLAY names; nothing when
+// no server answers there.
+std::unique_ptr<window_layer> connect_x11_window_layer();
 
 }  // namespace sigdots

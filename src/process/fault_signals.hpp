@@ -44,8 +44,10 @@ class alternate_signal_stack {
 
 // The end sequence joins the presentation thread, so an interrupt or a
 // termination request must be taken by the main thread: every other thread
-// calls this at its start.
-void keep_interrupts_off_this_thread();
+// calls this at its start. A write to a display that has gone away would
+// raise SIGPIPE and end the program without a word; held off, the write
+// fails and the window layer sees the loss.
+void keep_process_signals_off_this_thread();
 
 namespace fault_signals_detail {
 struct fault_signal {

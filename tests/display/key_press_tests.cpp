@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "display/key_press_rules.hpp"
+#include "display/sdl_keys.hpp"
 
 namespace sigdots {
 namespace {
@@ -16,11 +17,13 @@ struct key_case {
   key_press_meaning meaning;
 };
 
+// SDL's key codes, through their mapping to the keys that the rules name.
 class key_press_meaning_test : public testing::TestWithParam<key_case> {};
 
 TEST_P(key_press_meaning_test, decides_from_the_key) {
   const key_case& c = GetParam();
-  EXPECT_EQ(key_press_meaning_of(c.key, c.modifiers), c.meaning);
+  const SDL_Keysym key{SDL_SCANCODE_UNKNOWN, c.key, c.modifiers, 0};
+  EXPECT_EQ(key_press_meaning_of(sdl_key_press(key)), c.meaning);
 }
 
 constexpr auto counts = key_press_meaning::counts;

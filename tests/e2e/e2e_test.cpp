@@ -41,7 +41,11 @@ bool before(std::chrono::steady_clock::time_point deadline) {
 
 std::unique_ptr<x_session> e2e_test::session_;
 
-void e2e_test::SetUpTestSuite() { session_ = std::make_unique<x_session>(); }
+void e2e_test::SetUpTestSuite() { start_session(desktop_screen); }
+
+void e2e_test::start_session(screen_size size, const std::vector<std::string>& server_arguments) {
+  session_ = std::make_unique<x_session>(size, server_arguments);
+}
 
 void e2e_test::TearDownTestSuite() { session_.reset(); }
 

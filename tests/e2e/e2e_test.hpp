@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "picture.hpp"
 #include "run_checks.hpp"
@@ -22,8 +23,12 @@ namespace sigdots::e2e {
 
 class e2e_test : public ::testing::Test {
  protected:
+  // A suite that needs another screen than the desktop's, or a server that
+  // differs from the usual one, sets its own session up with start_session.
   static void SetUpTestSuite();
   static void TearDownTestSuite();
+  static void start_session(screen_size size,
+                            const std::vector<std::string>& server_arguments = {});
   void SetUp() override;
 
   static const x_session& session() { return *session_; }

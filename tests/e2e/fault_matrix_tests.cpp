@@ -128,11 +128,11 @@ class e2e_display_loss : public e2e_test,
                          public ::testing::WithParamInterface<display_loss_moment> {};
 
 // The window is gone for the user, as after a close request, so the program
-// ends as it does then: exit code 0 and no text. Xlib alone would write its
-// own message and end the process in the middle of the program.
+// ends as it does then: exit code 0 and no text, neither a message of the
+// X library's own nor an end in the middle of the program.
 TEST_P(e2e_display_loss, the_x_server_going_away_ends_the_run_like_a_close_request) {
   // A desktop of its own, since this one does not survive the test.
-  x_session doomed;
+  x_session doomed(desktop_screen);
   ASSERT_TRUE(doomed.ready()) << doomed.failure();
   sigdots_run run(GetParam().fixture_case, doomed.display_name());
   test_support::child_process& program = run.process();
@@ -173,11 +173,11 @@ void PrintTo(const opening_loss_moment& moment, std::ostream* out) { *out << mom
 constexpr const char* open_failure_report =
     "\nAborting due to runtime error 1 (illegal function call) at line 16 of sigdots()\n\n";
 
-// Xlib makes the first request inside the connection's own opening, as SDL's
-// video starts; SDL then creates the window, and the open fails as it does
-// without a display, rather than the program hanging, crashing or ending with
-// Xlib's message. The window is shown once the open has its answer, and a
-// loss from then on ends the run like a close request.
+// The connection's set-up is answered, and the server goes away at the
+// first request after it, or as the window is created: the open fails as it
+// does without a display, rather than the program hanging, crashing or
+// ending with the X library's message. The window is shown once the open
+// has its answer, and a loss from then on ends the run like a close request.
 const opening_loss_moment opening_loss_moments[] = {
     {"as_the_connection_opens", std::nullopt, 1, open_failure_report},
     {"as_the_window_is_created", create_window_request, 1, open_failure_report},

@@ -1,6 +1,6 @@
 // Alt+Enter switches the waiting program to full screen, the 640x480 picture
-// in the middle of the 1024x768 screen on black, and back to the window with
-// the same picture; neither switch ends the wait.
+// enlarged twice over in the middle of a 1280x1024 screen on black, and back
+// to the window with the same picture; neither switch ends the wait.
 
 #include <X11/keysym.h>
 
@@ -16,6 +16,10 @@ namespace {
 
 constexpr auto switch_limit = 5s;
 constexpr auto poll_interval = 5ms;
+// Room for the picture twice over both ways, not three times either way,
+// and a margin above and below.
+constexpr screen_size large_screen{1280, 1024};
+constexpr int large_screen_scale = 2;
 
 std::string placement(const window_geometry& geometry) {
   return "window " + std::to_string(geometry.width) + "x" + std::to_string(geometry.height) +
@@ -42,13 +46,15 @@ template <typename check>
   return ::testing::AssertionFailure() << last_problem;
 }
 
-// The window covers the screen, which shows `picture` in its middle on black.
+// The window covers the screen, which shows `picture`, each of its pixels a
+// square of 2 x 2, in its middle on black.
 ::testing::AssertionResult shows_full_screen(const x_session& session, const rgb_image& picture,
                                              Window& window) {
-  const rgb_image expected = centred_on_black(picture, screen_width, screen_height);
+  const rgb_image expected = centred_on_black(enlarged(picture, large_screen_scale),
+                                              large_screen.width, large_screen.height);
   return eventually(session, window, [&](const window_geometry& geometry) -> std::string {
     if (!geometry.viewable || geometry.x != 0 || geometry.y != 0 ||
-        geometry.width != screen_width || geometry.height != screen_height) {
+        geometry.width != large_screen.width || geometry.height != large_screen.height) {
       return placement(geometry);
     }
     const auto seen = capture(session, session.root());
@@ -68,7 +74,10 @@ template <typename check>
   });
 }
 
-using e2e_full_screen = e2e_test;
+class e2e_full_screen : public e2e_test {
+ protected:
+  static void SetUpTestSuite() { start_session(large_screen); }
+};
 
 TEST_F(e2e_full_screen, alt_enter_switches_to_full_screen_and_back_while_the_program_waits) {
   std::unique_ptr<sigdots_run> run;

@@ -36,6 +36,14 @@ rgb_image expected_plot(std::span<const pixel_position> dots) {
   return picture;
 }
 
+rgb_image enlarged(const rgb_image& picture, int scale) {
+  rgb_image large(picture.width() * scale, picture.height() * scale, black);
+  for (int y = 0; y < large.height(); ++y) {
+    for (int x = 0; x < large.width(); ++x) large.set(x, y, picture.at(x / scale, y / scale));
+  }
+  return large;
+}
+
 rgb_image centred_on_black(const rgb_image& picture, int width, int height) {
   rgb_image whole(width, height, black);
   const int left = (width - picture.width()) / 2;

@@ -56,6 +56,9 @@ class rgb_image {
 // 32, ..., 608 from row 60 to 420), then `dots` in white over it.
 rgb_image expected_plot(std::span<const pixel_position> dots);
 
+// Every pixel of `picture` as a square of scale x scale pixels.
+rgb_image enlarged(const rgb_image& picture, int scale);
+
 // `picture` in the middle of a black width x height image.
 rgb_image centred_on_black(const rgb_image& picture, int width, int height);
 

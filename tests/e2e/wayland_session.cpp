@@ -24,11 +24,14 @@ constexpr auto tool_limit = 5s;
 
 // No X server for the program to fall back to, no bar, no borders: the
 // client's area is the window's whole area on the output.
-constexpr const char* compositor_config =
-    "xwayland disable\n"
-    "output HEADLESS-1 resolution 1024x768 position 0 0\n"
-    "default_border none\n"
-    "default_floating_border none\n";
+std::string compositor_config() {
+  return "xwayland disable\n"
+         "output HEADLESS-1 resolution " +
+         std::to_string(output_width) + "x" + std::to_string(output_height) +
+         " position 0 0\n"
+         "default_border none\n"
+         "default_floating_border none\n";
+}
 
 std::string output_of(const test_support::child_process& program) {
   return program.start_failure() + program.standard_error();
@@ -94,7 +97,7 @@ std::optional<rgb_image> read_ppm(const std::string& bytes) {
 
 wayland_session::wayland_session() : compositor_({SIGDOTS_TEST_KEYBOARD}) {
   const std::filesystem::path config = compositor_.runtime_directory() / "sway.config";
-  std::ofstream(config) << compositor_config;
+  std::ofstream(config) << compositor_config();
   const bool started = compositor_.start(
       "sway", {"--config", config.string()},
       {"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",

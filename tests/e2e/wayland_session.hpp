@@ -20,8 +20,11 @@
 
 namespace sigdots::e2e {
 
-inline constexpr int output_width = 1024;
-inline constexpr int output_height = 768;
+// Room for the picture twice over in full screen both ways, not three times
+// either way, and a margin above and below.
+inline constexpr int output_width = 1280;
+inline constexpr int output_height = 1024;
+inline constexpr int output_full_screen_scale = 2;
 
 // A toplevel window as sway's tree shows it.
 struct wayland_view {

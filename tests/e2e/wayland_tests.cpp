@@ -122,10 +122,11 @@ class e2e_wayland : public ::testing::Test {
     });
   }
 
-  // The window covers the output, which shows `picture` in its middle on
-  // black.
+  // The window covers the output, which shows `picture`, each of its pixels
+  // a square of 2 x 2, in its middle on black.
   static ::testing::AssertionResult shows_full_screen(const rgb_image& picture) {
-    const rgb_image expected = centred_on_black(picture, output_width, output_height);
+    const rgb_image expected =
+        centred_on_black(enlarged(picture, output_full_screen_scale), output_width, output_height);
     return eventually(switch_limit, [&](const wayland_view& view) -> std::string {
       if (!view.full_screen || view.x != 0 || view.y != 0 || view.width != output_width ||
           view.height != output_height) {

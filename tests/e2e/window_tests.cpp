@@ -22,9 +22,10 @@ constexpr int centring_tolerance = 48;
 constexpr int requested_width = 800;
 constexpr int requested_height = 600;
 constexpr auto cover_limit = 3s;
-// A focus change shows the whole picture again too, and SDL passes one on
-// 200 ms late. The cover stays longer than that, so that the focus that the
-// window got just before cannot bring the picture back after the uncovering.
+// A focus change shows the whole picture again too, and a window system may
+// pass one on a few hundred milliseconds late. The cover stays longer than
+// that, so that the focus that the window got just before cannot bring the
+// picture back after the uncovering.
 constexpr auto focus_settle_time = 500ms;
 
 // A plain window of the test's own over the program's client area, white,
@@ -85,8 +86,8 @@ TEST_F(e2e_window, opens_centred_with_a_fixed_640x480_client_area_that_a_resize_
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->width, plot_width);
   EXPECT_EQ(opened->height, plot_height);
-  EXPECT_NEAR(opened->x, (screen_width - plot_width) / 2, centring_tolerance);
-  EXPECT_NEAR(opened->y, (screen_height - plot_height) / 2, centring_tolerance);
+  EXPECT_NEAR(opened->x, (desktop_screen.width - plot_width) / 2, centring_tolerance);
+  EXPECT_NEAR(opened->y, (desktop_screen.height - plot_height) / 2, centring_tolerance);
 
   const auto hints = normal_hints(session(), window);
   ASSERT_TRUE(hints);

@@ -1,26 +1,17 @@
 #include "x_connection_cutter.hpp"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
-#include <cstring>
 #include <vector>
 
 namespace sigdots::e2e {
 namespace {
 
-// Display n of a host is its TCP port 6000 + n.
-constexpr int x_tcp_port_base = 6000;
-constexpr const char* x_socket_directory = "/tmp/.X11-unix/X";
 constexpr std::size_t set_up_header_size = 12;
 constexpr std::size_t request_header_size = 4;
 constexpr std::size_t big_request_header_size = 8;
@@ -70,76 +61,21 @@ std::optional<std::size_t> message_size(relayed_connection& connection) {
   return number_at(connection, 4, 4) * x_unit_size;
 }
 
-bool send_all(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t sent = send(fd, data, size, MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return false;
-    data += sent;
-    size -= static_cast<std::size_t>(sent);
-  }
-  return true;
-}
-
 void close_connection(relayed_connection& connection) {
   close(connection.client);
   close(connection.server);
   connection.client = connection.server = -1;
 }
 
-int connect_to_server(const std::string& socket_path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 }  // namespace
 
 x_connection_cutter::x_connection_cutter(const std::string& server_display_name,
                                          std::optional<std::uint8_t> cut_opcode)
-    : cut_opcode_(cut_opcode) {
-  const auto colon = server_display_name.find(':');
-  if (colon == std::string::npos) return;
-  server_socket_path_ =
-      x_socket_directory +
-      server_display_name.substr(colon + 1, server_display_name.find('.', colon) - colon - 1);
-  if (pipe2(stop_pipe_, O_CLOEXEC) != 0) return;
-  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t address_size = sizeof address;
-  // Any free port: the ephemeral ones all lie above the display ports' base.
-  if (listener < 0 ||
-      bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener, SOMAXCONN) != 0 ||
-      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &address_size) != 0 ||
-      ntohs(address.sin_port) <= x_tcp_port_base) {
-    if (listener >= 0) close(listener);
-    return;
-  }
-  listener_ = listener;
-  display_name_ = "127.0.0.1:" + std::to_string(ntohs(address.sin_port) - x_tcp_port_base);
-  relay_thread_ = std::thread([this] { relay(); });
+    : cut_opcode_(cut_opcode), relay_(server_display_name) {
+  relay_.start([this] { relay(); });
 }
 
-x_connection_cutter::~x_connection_cutter() {
-  if (relay_thread_.joinable()) {
-    const char stop = 0;
-    [[maybe_unused]] const ssize_t written = write(stop_pipe_[1], &stop, 1);
-    relay_thread_.join();
-  }
-  for (const int fd : stop_pipe_) {
-    if (fd >= 0) close(fd);
-  }
-}
+x_connection_cutter::~x_connection_cutter() = default;
 
 void x_connection_cutter::relay() {
   std::vector<relayed_connection> connections;
@@ -174,7 +110,7 @@ void x_connection_cutter::relay() {
 
   bool cutting = false;
   while (!cutting) {
-    std::vector<pollfd> watched{{stop_pipe_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
+    std::vector<pollfd> watched{{relay_.stop_fd(), POLLIN, 0}, {relay_.listener(), POLLIN, 0}};
     for (const relayed_connection& connection : connections) {
       watched.push_back({connection.client, POLLIN, 0});
       watched.push_back({connection.server, POLLIN, 0});
@@ -205,13 +141,12 @@ void x_connection_cutter::relay() {
       }
     }
     if (watched[1].revents != 0 && !cutting) {
-      relayed_connection connection;
-      connection.client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      connection.server = connect_to_server(server_socket_path_);
-      if (connection.client >= 0 && connection.server >= 0) {
+      const relay_ends ends = relay_.accept_connection();
+      if (ends.client >= 0) {
+        relayed_connection connection;
+        connection.client = ends.client;
+        connection.server = ends.server;
         connections.push_back(connection);
-      } else {
-        close_connection(connection);
       }
     }
     std::erase_if(connections,
@@ -221,7 +156,7 @@ void x_connection_cutter::relay() {
   // A server that goes away takes every connection with it, and its
   // display accepts no new one.
   for (relayed_connection& connection : connections) close_connection(connection);
-  close(listener_);
+  relay_.stop_listening();
 }
 
 }  // namespace sigdots::e2e

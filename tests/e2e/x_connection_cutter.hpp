@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <thread>
+
+#include "x_relay.hpp"
 
 namespace sigdots::e2e {
 
@@ -29,23 +30,19 @@ class x_connection_cutter {
   x_connection_cutter(const x_connection_cutter&) = delete;
   x_connection_cutter& operator=(const x_connection_cutter&) = delete;
 
-  bool ready() const { return listener_ >= 0; }
+  bool ready() const { return relay_.ready(); }
   // The display that the clients are to use.
-  const std::string& display_name() const { return display_name_; }
+  const std::string& display_name() const { return relay_.display_name(); }
   // True once the connections were cut.
   bool has_cut() const { return cut_; }
 
  private:
   void relay();
 
-  std::string server_socket_path_;
   std::optional<std::uint8_t> cut_opcode_;
-  int listener_ = -1;
-  // Written to end the relay.
-  int stop_pipe_[2] = {-1, -1};
-  std::string display_name_;
   std::atomic<bool> cut_{false};
-  std::thread relay_thread_;
+  // Last, so that its thread has ended before the rest goes.
+  x_relay relay_;
 };
 
 }  // namespace sigdots::e2e

@@ -86,7 +86,8 @@ bool x_error_trap::failed() {
   return last_error_code != 0;
 }
 
-x_session::x_session() : manager_(chosen_window_manager()) {
+x_session::x_session(screen_size size, const std::vector<std::string>& server_arguments)
+    : manager_(chosen_window_manager()), screen_(size) {
   XSetErrorHandler(record_error);
   if (manager_ == nullptr) {
     failure_ = std::string("SIGDOTS_E2E_WINDOW_MANAGER=") +
@@ -94,7 +95,7 @@ x_session::x_session() : manager_(chosen_window_manager()) {
                " names no window manager of the table in window_manager.cpp";
     return;
   }
-  if (!start_server() || !start_session_bus() || !start_window_manager()) return;
+  if (!start_server(server_arguments) || !start_session_bus() || !start_window_manager()) return;
   paint_root();
 }
 
@@ -105,13 +106,19 @@ x_session::~x_session() {
   stop(server_);
 }
 
-bool x_session::start_server() {
-  const std::string number = start_and_read_line(
-      server_, "Xvfb",
-      {"-displayfd", "{fd}", "-screen", "0",
-       std::to_string(screen_width) + "x" + std::to_string(screen_height) + "x24", "-nolisten",
-       "tcp", "-noreset"},
-      test_support::environment_without({}));
+bool x_session::start_server(const std::vector<std::string>& extra_arguments) {
+  std::vector<std::string> arguments{
+      "-displayfd",
+      "{fd}",
+      "-screen",
+      "0",
+      std::to_string(screen_.width) + "x" + std::to_string(screen_.height) + "x24",
+      "-nolisten",
+      "tcp",
+      "-noreset"};
+  arguments.insert(arguments.end(), extra_arguments.begin(), extra_arguments.end());
+  const std::string number =
+      start_and_read_line(server_, "Xvfb", arguments, test_support::environment_without({}));
   if (number.empty()) {
     failure_ = "Xvfb did not start: " + output_of(server_);
     return false;

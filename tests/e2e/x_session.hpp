@@ -16,13 +16,20 @@
 
 namespace sigdots::e2e {
 
-inline constexpr int screen_width = 1024;
-inline constexpr int screen_height = 768;
+struct screen_size {
+  int width;
+  int height;
+};
+
+// The screen of a common desktop, where the window has room around it.
+inline constexpr screen_size desktop_screen{1024, 768};
 
 class x_session {
  public:
-  // Starts the server and the window manager and waits until both are ready.
-  x_session();
+  // Starts the server with a screen of `size`, given `server_arguments`
+  // beyond its own (as "-extension", "MIT-SHM" takes an extension away), and
+  // the window manager, and waits until both are ready.
+  explicit x_session(screen_size size, const std::vector<std::string>& server_arguments = {});
   ~x_session();
   x_session(const x_session&) = delete;
   x_session& operator=(const x_session&) = delete;
@@ -53,13 +60,14 @@ class x_session {
   void resume_server() const;
 
  private:
-  bool start_server();
+  bool start_server(const std::vector<std::string>& extra_arguments);
   bool start_session_bus();
   bool start_window_manager();
   bool window_manager_ready() const;
   void paint_root();
 
   const window_manager* manager_;
+  screen_size screen_;
   // The window manager's home: its files and its started mark.
   test_support::temporary_directory directory_;
   test_support::child_process server_;

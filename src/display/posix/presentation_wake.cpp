@@ -27,9 +27,7 @@ void presentation_wake::close() {
   descriptor_ = -1;
 }
 
-bool presentation_wake::watches_display(int display_connection) const {
-  return display_connection >= 0;
-}
+bool presentation_wake::watches_display(int display_connection) { return display_connection >= 0; }
 
 bool presentation_wake::watch_display(int display_connection, duration limit) {
   pollfd connection{display_connection, POLLIN, 0};
@@ -37,10 +35,11 @@ bool presentation_wake::watch_display(int display_connection, duration limit) {
   return ppoll(&connection, 1, &watch_time, nullptr) != 0;
 }
 
-bool presentation_wake::idle(int display_connection, duration limit) {
+// A connection of -1 is left out of the watch.
+bool presentation_wake::idle(int display_connection, std::optional<duration> limit) {
   std::array<pollfd, 2> watched{{{display_connection, POLLIN, 0}, {descriptor_, POLLIN, 0}}};
-  const timespec wait_time = as_timespec(limit);
-  const int result = ppoll(watched.data(), watched.size(), &wait_time, nullptr);
+  const timespec wait_time = as_timespec(limit.value_or(duration::zero()));
+  const int result = ppoll(watched.data(), watched.size(), limit ? &wait_time : nullptr, nullptr);
   if (watched[1].revents != 0) take_wakes();
   return result < 0 || watched[0].revents != 0;
 }

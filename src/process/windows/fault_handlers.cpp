@@ -114,6 +114,6 @@ void wait_for_the_end() {
 
 // Signals go to no thread in particular here, and console events come on
 // threads of their own.
-void keep_interrupts_off_this_thread() {}
+void keep_process_signals_off_this_thread() {}
 
 }  // namespace sigdots

@@ -1,0 +1,39 @@
+#pragma once
+
+// The X server's key codes as the key rules see them: a key code stands for
+// the keysyms of the server's keyboard mapping, and the keysym for the key's
+// identity and the character it produces.
+
+#include <xcb/xproto.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "display/key_identity.hpp"
+
+namespace sigdots {
+
+// The server's keyboard mapping, as GetKeyboardMapping gives it: for each
+// key code from `first_keycode` on, `keysyms_per_keycode` keysyms.
+struct x11_keyboard_map {
+  xcb_keycode_t first_keycode = 0;
+  int keysyms_per_keycode = 0;
+  std::vector<xcb_keysym_t> keysyms;
+};
+
+// The keysym of a key's first level, the key without Shift; NoSymbol (0)
+// for a key code the mapping does not have.
+xcb_keysym_t keysym_of(const x11_keyboard_map& keyboard, xcb_keycode_t code);
+
+key_press x11_key_press(xcb_keysym_t keysym, bool alt_held);
+
+// The modifier bits that Alt sets, from the key codes of each of the eight
+// modifiers (GetModifierMapping: `keycodes_per_modifier` of them for Shift,
+// Lock, Control, Mod1 to Mod5 in turn). Mod1, as on almost every server,
+// where no modifier holds an Alt key.
+std::uint16_t alt_modifier_mask(const x11_keyboard_map& keyboard,
+                                std::span<const xcb_keycode_t> modifier_keycodes,
+                                int keycodes_per_modifier);
+
+}  // namespace sigdots

@@ -1,0 +1,120 @@
+#include "display/x11_picture_sender.hpp"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace sigdots {
+namespace {
+
+// PutImage's own part of a request, before the pixels.
+constexpr std::size_t put_image_header_size = 24;
+constexpr std::size_t request_unit = 4;
+
+struct free_error {
+  void operator()(xcb_generic_error_t* error) const { std::free(error); }
+};
+
+}  // namespace
+
+// The server's word that it has attached the segment. The segment goes away
+// once both sides have let it go.
+std::size_t x11_picture_sender::image_size() const {
+  return packed_row_size(format_, largest_scale_) * screen_height *
+         static_cast<std::size_t>(largest_scale_);
+}
+
+bool x11_picture_sender::attach_shared_memory() {
+  const std::size_t size = image_size();
+  segment_id_ = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+  if (segment_id_ < 0) return false;
+  segment_address_ = shmat(segment_id_, nullptr, 0);
+  // shmat's failure is the address -1.
+  if (reinterpret_cast<std::intptr_t>(segment_address_) == -1) {
+    segment_address_ = nullptr;
+    return false;
+  }
+  segment_ = xcb_generate_id(connection_);
+  const std::unique_ptr<xcb_generic_error_t, free_error> refusal{xcb_request_check(
+      connection_,
+      xcb_shm_attach_checked(connection_, segment_, static_cast<std::uint32_t>(segment_id_), 1))};
+  shmctl(segment_id_, IPC_RMID, nullptr);
+  segment_id_ = -1;
+  if (refusal || xcb_connection_has_error(connection_)) {
+    segment_ = XCB_NONE;
+    return false;
+  }
+  image_ = std::span(static_cast<std::uint8_t*>(segment_address_), size);
+  return true;
+}
+
+void x11_picture_sender::set_up(xcb_connection_t* connection, xcb_window_t window,
+                                xcb_gcontext_t graphics, const x11_pixel_format& format,
+                                int largest_scale, std::string_view display_name,
+                                bool server_offers_shared_memory) {
+  connection_ = connection;
+  window_ = window;
+  graphics_ = graphics;
+  format_ = format;
+  largest_scale_ = largest_scale;
+  const bool memory_offered = may_share_memory(display_name, server_offers_shared_memory);
+  transfer_ = picture_transfer_for(memory_offered, memory_offered && attach_shared_memory());
+  if (transfer_ == x11_picture_transfer::put_image) {
+    unshared_image_.resize(image_size());
+    image_ = unshared_image_;
+  }
+  // Kept within the server's limit for a plain request: a larger one would
+  // first ask the server for its extended limit, a round trip.
+  request_pixel_bytes_ =
+      xcb_get_setup(connection_)->maximum_request_length * request_unit - put_image_header_size;
+  // Until the open sets the real palette every index shows black, like the
+  // cleared picture.
+  apply_palette(palette{});
+}
+
+void x11_picture_sender::release(bool server_answers) {
+  if (server_answers && segment_ != XCB_NONE) xcb_shm_detach(connection_, segment_);
+  if (segment_address_ != nullptr) shmdt(segment_address_);
+  if (segment_id_ >= 0) shmctl(segment_id_, IPC_RMID, nullptr);
+}
+
+void x11_picture_sender::apply_palette(const palette& colours) {
+  pixels_ = pixel_bytes_of(colours, format_);
+}
+
+// The rows go out enlarged, as image rows of the placement's scale.
+void x11_picture_sender::send(const screen_picture& picture, row_range rows,
+                              const picture_placement& placement) {
+  const int scale = placement.scale;
+  const std::size_t row_size = packed_row_size(format_, scale);
+  const auto image_width = static_cast<std::uint16_t>(screen_width * scale);
+  const auto scale_size = static_cast<std::size_t>(scale);
+  const std::size_t first_row = static_cast<std::size_t>(rows.first) * scale_size;
+  const std::size_t row_count = static_cast<std::size_t>(rows.last - rows.first + 1) * scale_size;
+  const std::span<std::uint8_t> packed = image_.subspan(first_row * row_size, row_count * row_size);
+  pack_rows(picture, rows, pixels_, format_, scale, packed);
+  const auto left = static_cast<std::int16_t>(placement.left);
+  const auto top = static_cast<std::int16_t>(placement.top + static_cast<int>(first_row));
+  if (transfer_ == x11_picture_transfer::shared_memory) {
+    xcb_shm_put_image(
+        connection_, window_, graphics_, image_width,
+        static_cast<std::uint16_t>(screen_height * scale), 0, static_cast<std::uint16_t>(first_row),
+        image_width, static_cast<std::uint16_t>(row_count), left, top,
+        static_cast<std::uint8_t>(format_.depth), XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
+    return;
+  }
+  const std::size_t rows_per_request = std::max<std::size_t>(1, request_pixel_bytes_ / row_size);
+  for (std::size_t sent = 0; sent < row_count; sent += rows_per_request) {
+    const std::size_t strip = std::min(rows_per_request, row_count - sent);
+    xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, graphics_, image_width,
+                  static_cast<std::uint16_t>(strip), left,
+                  static_cast<std::int16_t>(top + static_cast<int>(sent)), 0,
+                  static_cast<std::uint8_t>(format_.depth),
+                  static_cast<std::uint32_t>(strip * row_size), packed.data() + sent * row_size);
+  }
+}
+
+}  // namespace sigdots

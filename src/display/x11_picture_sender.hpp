@@ -1,0 +1,63 @@
+#pragma once
+
+// The picture's way to the X server: the rows packed into the visual's
+// pixel format, enlarged to the placement's scale, and sent through shared
+// memory or with PutImage (x11_picture_transfer.hpp), only the rows asked
+// for.
+
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "display/full_screen_placement.hpp"
+#include "display/screen.hpp"
+#include "display/x11_picture_transfer.hpp"
+#include "display/x11_pixel_format.hpp"
+
+namespace sigdots {
+
+class x11_picture_sender {
+ public:
+  // Once the window and its graphics context exist. Where memory can be
+  // shared, costs the one round trip of the server's word on the segment.
+  // The image has room for the picture at `largest_scale`.
+  void set_up(xcb_connection_t* connection, xcb_window_t window, xcb_gcontext_t graphics,
+              const x11_pixel_format& format, int largest_scale, std::string_view display_name,
+              bool server_offers_shared_memory);
+  // Tells the server to let the segment go while it still answers; frees
+  // this side's part in any case.
+  void release(bool server_answers);
+
+  void apply_palette(const palette& colours);
+  // The picture's rows `rows`, the picture placed in the window as
+  // `placement` says, at a scale of at most the largest.
+  void send(const screen_picture& picture, row_range rows, const picture_placement& placement);
+
+ private:
+  std::size_t image_size() const;
+  bool attach_shared_memory();
+
+  xcb_connection_t* connection_ = nullptr;
+  xcb_window_t window_ = XCB_NONE;
+  xcb_gcontext_t graphics_ = XCB_NONE;
+  x11_pixel_format format_;
+  x11_pixel_bytes pixels_{};
+  x11_picture_transfer transfer_ = x11_picture_transfer::put_image;
+  // The packed picture, row for row and at the scale of the last rows sent:
+  // in the shared segment, or in `unshared_image_` to be sent from.
+  std::span<std::uint8_t> image_;
+  std::vector<std::uint8_t> unshared_image_;
+  int largest_scale_ = 1;
+  int segment_id_ = -1;
+  void* segment_address_ = nullptr;
+  xcb_shm_seg_t segment_ = XCB_NONE;
+  // How many bytes of pixels a plain PutImage request may carry.
+  std::size_t request_pixel_bytes_ = 0;
+};
+
+}  // namespace sigdots

@@ -1,0 +1,104 @@
+#include "display/x11_pixel_format.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace sigdots {
+namespace {
+
+constexpr int bits_per_byte = 8;
+constexpr int intensity_bits = 8;
+constexpr int colour_mask = palette_size - 1;
+
+// The top bits of an 8-bit intensity, placed where `mask` says.
+std::uint32_t place(std::uint8_t intensity, std::uint32_t mask) {
+  const int width = std::popcount(mask);
+  const int shift = std::countr_zero(mask);
+  return (static_cast<std::uint32_t>(intensity) >> (intensity_bits - width)) << shift;
+}
+
+std::uint32_t depth_mask(int depth) { return depth >= 32 ? 0xFFFFFFFFU : (1U << depth) - 1U; }
+
+}  // namespace
+
+bool can_pack_into(const x11_pixel_format& format) {
+  const auto fits = [](std::uint32_t mask) {
+    return mask != 0 && std::popcount(mask) <= intensity_bits &&
+           std::popcount(mask) == static_cast<int>(std::bit_width(mask)) - std::countr_zero(mask);
+  };
+  return format.bytes_per_pixel >= 1 && format.bytes_per_pixel <= 4 && format.depth >= 1 &&
+         format.depth <= format.bytes_per_pixel * bits_per_byte && fits(format.red_mask) &&
+         fits(format.green_mask) && fits(format.blue_mask);
+}
+
+x11_pixel_bytes pixel_bytes_of(const palette& colours, const x11_pixel_format& format) {
+  const std::uint32_t unused =
+      depth_mask(format.depth) & ~(format.red_mask | format.green_mask | format.blue_mask);
+  x11_pixel_bytes pixels{};
+  for (int index = 0; index < palette_size; ++index) {
+    const rgb& colour = colours[index];
+    const std::uint32_t value = place(colour.red, format.red_mask) |
+                                place(colour.green, format.green_mask) |
+                                place(colour.blue, format.blue_mask) | unused;
+    for (int byte = 0; byte < format.bytes_per_pixel; ++byte) {
+      const int position =
+          format.most_significant_byte_first ? format.bytes_per_pixel - 1 - byte : byte;
+      pixels[index][byte] = static_cast<std::uint8_t>(value >> (position * bits_per_byte));
+    }
+  }
+  return pixels;
+}
+
+std::size_t packed_row_size(const x11_pixel_format& format, int scale) {
+  return static_cast<std::size_t>(screen_width) * scale * format.bytes_per_pixel;
+}
+
+namespace {
+
+// One picture row at `scale`, the pixel size known to the compiler.
+template <std::size_t pixel_size>
+std::uint8_t* pack_row(const screen_row& row, const x11_pixel_bytes& pixels, int scale,
+                       std::uint8_t* target) {
+  for (const colour_index index : row) {
+    const std::uint8_t* const pixel = pixels[index & colour_mask].data();
+    for (int copy = 0; copy < scale; ++copy) {
+      std::memcpy(target, pixel, pixel_size);
+      target += pixel_size;
+    }
+  }
+  return target;
+}
+
+std::uint8_t* pack_row(const screen_row& row, const x11_pixel_bytes& pixels, int pixel_size,
+                       int scale, std::uint8_t* target) {
+  switch (pixel_size) {
+    case 1:
+      return pack_row<1>(row, pixels, scale, target);
+    case 2:
+      return pack_row<2>(row, pixels, scale, target);
+    case 3:
+      return pack_row<3>(row, pixels, scale, target);
+    default:
+      return pack_row<4>(row, pixels, scale, target);
+  }
+}
+
+}  // namespace
+
+void pack_rows(const screen_picture& picture, row_range rows, const x11_pixel_bytes& pixels,
+               const x11_pixel_format& format, int scale, std::span<std::uint8_t> image) {
+  const std::size_t row_size = packed_row_size(format, scale);
+  std::uint8_t* target = image.data();
+  for (int y = rows.first; y <= rows.last; ++y) {
+    std::uint8_t* const row_start = target;
+    target = pack_row(picture[y], pixels, format.bytes_per_pixel, scale, target);
+    // The picture row's further image rows repeat its first.
+    for (int copy = 1; copy < scale; ++copy) {
+      std::memcpy(target, row_start, row_size);
+      target += row_size;
+    }
+  }
+}
+
+}  // namespace sigdots

@@ -1,0 +1,47 @@
+#pragma once
+
+// How the X server's visual stores a pixel, and the packing of the
+// picture's colour indices into it. Pure, so that each format can be tested
+// without a server.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "display/screen.hpp"
+
+namespace sigdots {
+
+// A true-colour visual: which bits of a pixel hold each primary, how many
+// of the visual's bits there are, and how many bytes a pixel takes in an
+// image, in which order.
+struct x11_pixel_format {
+  int depth = 0;
+  int bytes_per_pixel = 0;
+  std::uint32_t red_mask = 0;
+  std::uint32_t green_mask = 0;
+  std::uint32_t blue_mask = 0;
+  bool most_significant_byte_first = false;
+};
+
+// Formats of 1 to 4 bytes a pixel with primaries of up to 8 bits each.
+bool can_pack_into(const x11_pixel_format& format);
+
+// The bytes of one pixel of each colour index's palette colour, in the
+// image's byte order; bits of the visual outside the three primaries (the
+// alpha of a 32-bit visual) set, so that the picture is opaque.
+using x11_pixel_bytes = std::array<std::array<std::uint8_t, 4>, palette_size>;
+x11_pixel_bytes pixel_bytes_of(const palette& colours, const x11_pixel_format& format);
+
+// Bytes of an image row of the picture at `scale` pixels per picture pixel.
+std::size_t packed_row_size(const x11_pixel_format& format, int scale);
+
+// Packs the picture's rows `rows` into `image`, whose rows are
+// packed_row_size apart, the first of them standing for rows.first: each
+// picture pixel becomes `scale` by `scale` image pixels. `image` must hold
+// (rows.last - rows.first + 1) * scale rows.
+void pack_rows(const screen_picture& picture, row_range rows, const x11_pixel_bytes& pixels,
+               const x11_pixel_format& format, int scale, std::span<std::uint8_t> image);
+
+}  // namespace sigdots

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <array>
+#include <string>
+
+#include "display/key_press_rules.hpp"
+#include "display/x11_keys.hpp"
+
+namespace sigdots {
+namespace {
+
+struct keysym_case {
+  std::string name;
+  xcb_keysym_t keysym;
+  bool alt_held;
+  key_press_meaning meaning;
+};
+
+class x11_key_press_meaning_test : public testing::TestWithParam<keysym_case> {};
+
+TEST_P(x11_key_press_meaning_test, decides_from_the_keysym) {
+  const keysym_case& c = GetParam();
+  EXPECT_EQ(key_press_meaning_of(x11_key_press(c.keysym, c.alt_held)), c.meaning);
+}
+
+constexpr auto counts = key_press_meaning::counts;
+constexpr auto ignored = key_press_meaning::ignored;
+constexpr auto full_screen_switch = key_press_meaning::full_screen_switch;
+
+// The keys of the desktop's layout that produce a character, those without
+// one that count (the keypad with Num Lock off among them), Alt+Enter, and
+// the keys that never count.
+INSTANTIATE_TEST_SUITE_P(
+    keysyms, x11_key_press_meaning_test,
+    testing::Values(keysym_case{"letter", XKB_KEY_a, false, counts},
+                    keysym_case{"latin1_letter", XKB_KEY_adiaeresis, false, counts},
+                    keysym_case{"cyrillic_letter", XKB_KEY_Cyrillic_ef, false, counts},
+                    keysym_case{"digit", XKB_KEY_7, false, counts},
+                    keysym_case{"space", XKB_KEY_space, false, counts},
+                    keysym_case{"return", XKB_KEY_Return, false, counts},
+                    keysym_case{"escape", XKB_KEY_Escape, false, counts},
+                    keysym_case{"backspace", XKB_KEY_BackSpace, false, counts},
+                    keysym_case{"tab", XKB_KEY_Tab, false, counts},
+                    keysym_case{"delete", XKB_KEY_Delete, false, counts},
+                    keysym_case{"alt_letter", XKB_KEY_x, true, counts},
+                    keysym_case{"f1", XKB_KEY_F1, false, counts},
+                    keysym_case{"f10", XKB_KEY_F10, false, counts},
+                    keysym_case{"f12", XKB_KEY_F12, false, counts},
+                    keysym_case{"up", XKB_KEY_Up, false, counts},
+                    keysym_case{"right", XKB_KEY_Right, false, counts},
+                    keysym_case{"insert", XKB_KEY_Insert, false, counts},
+                    keysym_case{"home", XKB_KEY_Home, false, counts},
+                    keysym_case{"end", XKB_KEY_End, false, counts},
+                    keysym_case{"page_up", XKB_KEY_Prior, false, counts},
+                    keysym_case{"page_down", XKB_KEY_Next, false, counts},
+                    keysym_case{"keypad_end", XKB_KEY_KP_End, false, counts},
+                    keysym_case{"keypad_left", XKB_KEY_KP_Left, false, counts},
+                    keysym_case{"keypad_insert", XKB_KEY_KP_Insert, false, counts},
+                    keysym_case{"keypad_delete", XKB_KEY_KP_Delete, false, counts},
+                    keysym_case{"keypad_5_num_lock_off", XKB_KEY_KP_Begin, false, counts},
+                    keysym_case{"keypad_digit", XKB_KEY_KP_3, false, counts},
+                    keysym_case{"keypad_divide", XKB_KEY_KP_Divide, false, counts},
+                    keysym_case{"keypad_enter", XKB_KEY_KP_Enter, false, counts},
+                    keysym_case{"alt_return", XKB_KEY_Return, true, full_screen_switch},
+                    keysym_case{"alt_keypad_enter", XKB_KEY_KP_Enter, true, full_screen_switch},
+                    keysym_case{"shift", XKB_KEY_Shift_L, false, ignored},
+                    keysym_case{"ctrl", XKB_KEY_Control_R, false, ignored},
+                    keysym_case{"alt", XKB_KEY_Alt_L, true, ignored},
+                    keysym_case{"alt_gr", XKB_KEY_ISO_Level3_Shift, false, ignored},
+                    keysym_case{"caps_lock", XKB_KEY_Caps_Lock, false, ignored},
+                    keysym_case{"num_lock", XKB_KEY_Num_Lock, false, ignored},
+                    keysym_case{"scroll_lock", XKB_KEY_Scroll_Lock, false, ignored},
+                    keysym_case{"pause", XKB_KEY_Pause, false, ignored},
+                    keysym_case{"windows", XKB_KEY_Super_L, false, ignored},
+                    keysym_case{"menu", XKB_KEY_Menu, false, ignored},
+                    keysym_case{"print_screen", XKB_KEY_Print, false, ignored},
+                    keysym_case{"f13", XKB_KEY_F13, false, ignored},
+                    keysym_case{"no_symbol", XKB_KEY_NoSymbol, false, ignored}),
+    [](const auto& info) { return info.param.name; });
+
+// Three key codes from 8 on, two keysyms each: a letter, a key with only its
+// second level, and the left Alt.
+const x11_keyboard_map keyboard{
+    8, 2, {XKB_KEY_q, XKB_KEY_Q, XKB_KEY_NoSymbol, XKB_KEY_KP_Home, XKB_KEY_Alt_L, XKB_KEY_Meta_L}};
+
+TEST(x11_keysym_of, takes_the_first_level_or_else_the_second) {
+  EXPECT_EQ(keysym_of(keyboard, 8), XKB_KEY_q);
+  EXPECT_EQ(keysym_of(keyboard, 9), XKB_KEY_KP_Home);
+  EXPECT_EQ(keysym_of(keyboard, 10), XKB_KEY_Alt_L);
+}
+
+TEST(x11_keysym_of, is_no_symbol_outside_the_mapping) {
+  EXPECT_EQ(keysym_of(keyboard, 7), XKB_KEY_NoSymbol);
+  EXPECT_EQ(keysym_of(keyboard, 11), XKB_KEY_NoSymbol);
+  EXPECT_EQ(keysym_of(x11_keyboard_map{}, 8), XKB_KEY_NoSymbol);
+}
+
+// Shift, Lock, Control, Mod1 to Mod5, one key code each.
+TEST(x11_alt_modifier_mask, is_the_modifier_that_holds_an_alt_key) {
+  const std::array<xcb_keycode_t, 8> alt_on_mod2 = {0, 0, 0, 8, 10, 0, 0, 0};
+  EXPECT_EQ(alt_modifier_mask(keyboard, alt_on_mod2, 1), XCB_MOD_MASK_2);
+}
+
+TEST(x11_alt_modifier_mask, is_mod1_where_no_modifier_holds_one) {
+  const std::array<xcb_keycode_t, 8> no_alt = {0, 0, 0, 8, 9, 0, 0, 0};
+  EXPECT_EQ(alt_modifier_mask(keyboard, no_alt, 1), XCB_MOD_MASK_1);
+}
+
+}  // namespace
+}  // namespace sigdots
