@@ -8,6 +8,7 @@
 #include <xcb/screensaver.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
@@ -137,7 +138,9 @@ class x11_display final : public window_layer {
   window_event activity_change() const;
   std::optional<window_event> event_of(const xcb_generic_event_t& event);
   std::optional<window_event> size_change(const xcb_configure_notify_event_t& change);
-  std::optional<window_event> window_state_change();
+  void ask_window_state();
+  std::optional<window_event> answered_window_state();
+  std::optional<window_event> window_state_change(const xcb_get_property_reply_t& state);
   std::optional<window_event> no_more_events();
 
   xcb_connection_t* const connection_;
@@ -173,6 +176,9 @@ class x11_display final : public window_layer {
   bool hidden_ = false;
   bool maximised_ = false;
   bool repaint_due_ = false;
+  // The question of the window's state that the window manager's latest
+  // change raised, while its answer is on its way.
+  std::optional<xcb_get_property_cookie_t> state_query_;
 
   bool screen_saver_offered_ = false;
   bool screen_saver_suspended_ = false;
@@ -522,19 +528,40 @@ std::optional<window_event> x11_display::size_change(const xcb_configure_notify_
   return window_event{window_event_kind::picture_lost};
 }
 
+// The window manager changes the window's state as it maps it, together
+// with the exposure that asks for the first picture: the question goes out
+// at once, and its answer is taken in a later pass, so that the picture
+// does not wait a round trip for it. Only the latest change's answer counts.
+void x11_display::ask_window_state() {
+  if (state_query_) xcb_discard_reply(connection_, state_query_->sequence);
+  state_query_ = xcb_get_property(connection_, 0, window_, atoms_[net_wm_state], XCB_ATOM_ATOM, 0,
+                                  UINT32_MAX / request_unit);
+}
+
+// Reads whatever has come in without waiting for more.
+std::optional<window_event> x11_display::answered_window_state() {
+  if (!state_query_) return std::nullopt;
+  void* answer = nullptr;
+  xcb_generic_error_t* error = nullptr;
+  if (xcb_poll_for_reply(connection_, state_query_->sequence, &answer, &error) == 0) {
+    return std::nullopt;
+  }
+  state_query_.reset();
+  const reply_ptr<xcb_generic_error_t> refusal{error};
+  const reply_ptr<xcb_get_property_reply_t> state{static_cast<xcb_get_property_reply_t*>(answer)};
+  if (!state) return std::nullopt;
+  return window_state_change(*state);
+}
+
 // Minimised (hidden) or maximised, as the window manager records it. A
 // maximise of the window asks for the full-screen switch, and the window
 // goes back to normal; some window managers call a window that covers the
 // screen maximised, which in full screen asks for nothing.
-std::optional<window_event> x11_display::window_state_change() {
-  const reply_ptr<xcb_get_property_reply_t> state{
-      xcb_get_property_reply(connection_,
-                             xcb_get_property(connection_, 0, window_, atoms_[net_wm_state],
-                                              XCB_ATOM_ATOM, 0, UINT32_MAX / request_unit),
-                             nullptr)};
-  if (!state || state->format != 32) return std::nullopt;
-  const std::span atoms(static_cast<const xcb_atom_t*>(xcb_get_property_value(state.get())),
-                        state->value_len);
+std::optional<window_event> x11_display::window_state_change(
+    const xcb_get_property_reply_t& state) {
+  if (state.format != 32) return std::nullopt;
+  const std::span atoms(static_cast<const xcb_atom_t*>(xcb_get_property_value(&state)),
+                        state.value_len);
   const auto holds = [&](atom name) {
     return std::ranges::find(atoms, atoms_[name]) != atoms.end();
   };
@@ -595,7 +622,8 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
           atoms_[net_wm_state]) {
         return std::nullopt;
       }
-      return window_state_change();
+      ask_window_state();
+      return std::nullopt;
     // The close button, and the close from a task bar or a system menu.
     case XCB_CLIENT_MESSAGE: {
       const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
@@ -630,6 +658,8 @@ std::optional<window_event> x11_display::next_event() {
     show_rows({0, screen_height - 1});
   }
   xcb_flush(connection_);
+  // After the flush, which can read what has come in while it writes.
+  if (std::optional<window_event> meant = answered_window_state()) return meant;
   if (xcb_connection_has_error(connection_) != 0) {
     lost_ = true;
     return window_event{window_event_kind::close_request};
