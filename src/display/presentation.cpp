@@ -176,15 +176,21 @@ void presentation::switch_full_screen(event_outcome& outcome) {
 }
 
 // The pause also watches the display's connection, so that the next pass
-// knows without asking whether the display has sent anything. It lasts its
-// full time all the same: input does not hurry the next pass.
+// knows without asking whether the display has sent anything, and ends as
+// soon as it has: an exposure is answered at once (the first picture of a
+// window that its window manager has just put up among them), and a key at
+// once ends the wait.
 void presentation::pause() {
   const pass_clock::time_point resume = pass_clock::now() + pass_pause;
   if (layer_.descriptor() >= 0) {
     pollfd connection{layer_.descriptor(), POLLIN, 0};
     const timespec watch_time = duration_as_timespec(pass_pause);
-    // An error counts as input: the next pass finds out.
-    layer_.note_input(ppoll(&connection, 1, &watch_time, nullptr) != 0);
+    // An error counts as input: the next pass finds out. It does not end
+    // the pause, since a connection that has gone stays that way and the
+    // passes would follow each other without a break.
+    const int result = ppoll(&connection, 1, &watch_time, nullptr);
+    layer_.note_input(result != 0);
+    if (result > 0 && connection.revents == POLLIN) return;
   }
   std::this_thread::sleep_until(resume);
 }
