@@ -154,12 +154,19 @@ void presentation::switch_full_screen(event_outcome& outcome) {
 }
 
 // The pause also watches the display's connection, so that the next pass
-// knows without asking whether the display has sent anything. It lasts its
-// full time all the same: input does not hurry the next pass.
+// knows without asking whether the display has sent anything, and ends as
+// soon as it has: an exposure is answered at once (the first picture of a
+// window that its window manager has just put up among them), and a key at
+// once ends the wait.
 void presentation::pause() {
   const pass_clock::time_point resume = pass_clock::now() + pass_pause;
   if (presentation_wake::watches_display(layer_.descriptor())) {
-    layer_.note_input(screen_.wake.watch_display(layer_.descriptor(), pass_pause));
+    const display_input input = screen_.wake.watch_display(layer_.descriptor(), pass_pause);
+    // A failure counts as input: the next pass finds out. It does not end
+    // the pause, since a connection that has gone stays that way and the
+    // passes would follow each other without a break.
+    layer_.note_input(input != display_input::none);
+    if (input == display_input::arrived) return;
   }
   std::this_thread::sleep_until(resume);
 }

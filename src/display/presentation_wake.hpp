@@ -16,6 +16,9 @@
 
 namespace sigdots {
 
+// What a watch of the display's input found.
+enum class display_input { none, arrived, failed };
+
 class presentation_wake {
  public:
   using duration = std::chrono::steady_clock::duration;
@@ -29,12 +32,12 @@ class presentation_wake {
   // none idles.
   static bool watches_display(int display_connection);
 
-  // The presentation thread's waits, without the lock. Each tells whether
-  // the display has sent something meanwhile (or the watch failed: the
-  // event handling finds out). The watch waits at most `limit` for the
-  // display; the idle for the display or a wake, which it takes, at most
-  // `limit` if there is one.
-  bool watch_display(int display_connection, duration limit);
+  // The presentation thread's waits, without the lock. The watch waits at
+  // most `limit` for the display and tells what it found. The idle waits for
+  // the display or a wake, which it takes, at most `limit` if there is one,
+  // and tells whether the display has sent something meanwhile or the wait
+  // failed (the event handling finds out).
+  display_input watch_display(int display_connection, duration limit);
   bool idle(int display_connection, std::optional<duration> limit);
 
   // These two run under the screen lock. The presentation thread says after

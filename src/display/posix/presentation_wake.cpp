@@ -29,10 +29,13 @@ void presentation_wake::close() {
 
 bool presentation_wake::watches_display(int display_connection) { return display_connection >= 0; }
 
-bool presentation_wake::watch_display(int display_connection, duration limit) {
+display_input presentation_wake::watch_display(int display_connection, duration limit) {
   pollfd connection{display_connection, POLLIN, 0};
   const timespec watch_time = as_timespec(limit);
-  return ppoll(&connection, 1, &watch_time, nullptr) != 0;
+  const int result = ppoll(&connection, 1, &watch_time, nullptr);
+  if (result == 0) return display_input::none;
+  return result > 0 && connection.revents == POLLIN ? display_input::arrived
+                                                    : display_input::failed;
 }
 
 // A connection of -1 is left out of the watch.

@@ -32,14 +32,16 @@ void presentation_wake::close() { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
 
 bool presentation_wake::watches_display(int) { return true; }
 
-// The event that ends the wait stays in the queue for the event handling.
-bool presentation_wake::watch_display(int, duration limit) {
-  return SDL_WaitEventTimeout(nullptr, as_milliseconds(limit)) == 1;
+// The event that ends the wait stays in the queue for the event handling;
+// SDL tells no failure apart from the time running out.
+display_input presentation_wake::watch_display(int, duration limit) {
+  return SDL_WaitEventTimeout(nullptr, as_milliseconds(limit)) == 1 ? display_input::arrived
+                                                                    : display_input::none;
 }
 
 bool presentation_wake::idle(int display_connection, std::optional<duration> limit) {
-  const bool arrived =
-      limit ? watch_display(display_connection, *limit) : SDL_WaitEventTimeout(nullptr, -1) == 1;
+  const bool arrived = limit ? watch_display(display_connection, *limit) == display_input::arrived
+                             : SDL_WaitEventTimeout(nullptr, -1) == 1;
   take_wakes();
   return arrived;
 }
