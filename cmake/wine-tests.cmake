@@ -17,8 +17,11 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_BINARY_DIR}/wine-run)
 
 # The program under wine, as one command of the same name: the Linux
 # build's end-to-end suites run it (SIGDOTS_WINDOWS_BUILD in
-# tests/e2e/CMakeLists.txt), and so can the scripts of bench/.
+# tests/e2e/CMakeLists.txt), and so can the scripts of bench/. Each run
+# starts a wine session of its own: wine's desktop keeps the size of the
+# display that its session began on, which the desktop of an earlier run
+# need not share.
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/under-wine/sigdots CONTENT
-  "#!/bin/sh\nexec '${PROJECT_BINARY_DIR}/wine-run' '${PROJECT_BINARY_DIR}/sigdots.exe'\n")
+  "#!/bin/sh\nexport WINEPREFIX='${SIGDOTS_WINE_PREFIX}'\nwineserver -k 2>/dev/null\nwineserver -w\nexec '${PROJECT_BINARY_DIR}/wine-run' '${PROJECT_BINARY_DIR}/sigdots.exe'\n")
 file(CHMOD ${PROJECT_BINARY_DIR}/under-wine/sigdots PERMISSIONS OWNER_READ OWNER_WRITE
   OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
