@@ -17,9 +17,9 @@
 #include <thread>
 
 #include "display/key_press_rules.hpp"
-#include "display/sdl_window.hpp"
+#include "display/sdl/window.hpp"
 #include "display/window_layer.hpp"
-#include "display/x11_window.hpp"
+#include "display/x11/window.hpp"
 #include "process/fault_signals.hpp"
 
 namespace sigdots {

@@ -2,7 +2,7 @@
 // harmlessly: the layer reports it once as a close request, since for the
 // user the window is gone, and speaks to the server no more.
 
-#include "display/x11_window.hpp"
+#include "display/x11/window.hpp"
 
 #include <unistd.h>
 #include <xcb/screensaver.h>
@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "display/full_screen_placement.hpp"
-#include "display/x11_keys.hpp"
-#include "display/x11_picture_sender.hpp"
-#include "display/x11_pixel_format.hpp"
+#include "display/x11/keys.hpp"
+#include "display/x11/picture_sender.hpp"
+#include "display/x11/pixel_format.hpp"
 #include "process/standard_error.hpp"
 
 namespace sigdots {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "display/x11_picture_transfer.hpp"
-#include "display/x11_pixel_format.hpp"
+#include "display/x11/picture_transfer.hpp"
+#include "display/x11/pixel_format.hpp"
 
 namespace sigdots {
 namespace {

@@ -1,4 +1,4 @@
-#include "display/x11_pixel_format.hpp"
+#include "display/x11/pixel_format.hpp"
 
 #include <algorithm>
 #include <bit>

@@ -2,7 +2,7 @@
 
 // The picture's way to the X server: the rows packed into the visual's
 // pixel format, enlarged to the placement's scale, and sent through shared
-// memory or with PutImage (x11_picture_transfer.hpp), only the rows asked
+// memory or with PutImage (picture_transfer.hpp), only the rows asked
 // for.
 
 #include <xcb/shm.h>
@@ -16,8 +16,8 @@
 
 #include "display/full_screen_placement.hpp"
 #include "display/screen.hpp"
-#include "display/x11_picture_transfer.hpp"
-#include "display/x11_pixel_format.hpp"
+#include "display/x11/picture_transfer.hpp"
+#include "display/x11/pixel_format.hpp"
 
 namespace sigdots {
 

@@ -1,4 +1,4 @@
-#include "display/x11_keys.hpp"
+#include "display/x11/keys.hpp"
 
 #include <xkbcommon/xkbcommon.h>
 

@@ -1,11 +1,11 @@
-#include "display/wayland_window.hpp"
+#include "display/sdl/wayland.hpp"
 
 #include <wayland-client.h>
 
 #include <cstdint>
 #include <string_view>
 
-#include "display/window_system.hpp"
+#include "display/sdl/window_system.hpp"
 
 namespace sigdots {
 namespace {

@@ -1,4 +1,4 @@
-#include "display/x11_picture_transfer.hpp"
+#include "display/x11/picture_transfer.hpp"
 
 namespace sigdots {
 

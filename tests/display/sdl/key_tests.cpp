@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "display/key_press_rules.hpp"
-#include "display/sdl_keys.hpp"
+#include "display/sdl/keys.hpp"
 
 namespace sigdots {
 namespace {

@@ -1,4 +1,4 @@
-#include "display/x11_picture_sender.hpp"
+#include "display/x11/picture_sender.hpp"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "display/key_press_rules.hpp"
-#include "display/x11_keys.hpp"
+#include "display/x11/keys.hpp"
 
 namespace sigdots {
 namespace {

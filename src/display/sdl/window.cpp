@@ -7,7 +7,7 @@
 // surface of the picture's size in the window surface's format instead, and
 // enlarged from there onto the window surface.
 
-#include "display/sdl_window.hpp"
+#include "display/sdl/window.hpp"
 
 #include <SDL.h>
 
@@ -20,11 +20,11 @@
 #include <string_view>
 #include <utility>
 
-#include "display/desktop_video.hpp"
+#include "display/sdl/desktop_video.hpp"
 #include "display/full_screen_placement.hpp"
 #include "display/pixel_enlargement.hpp"
-#include "display/sdl_keys.hpp"
-#include "display/wayland_window.hpp"
+#include "display/sdl/keys.hpp"
+#include "display/sdl/wayland.hpp"
 #include "process/standard_error.hpp"
 
 namespace sigdots {

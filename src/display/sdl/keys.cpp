@@ -1,4 +1,4 @@
-#include "display/sdl_keys.hpp"
+#include "display/sdl/keys.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -2,10 +2,10 @@
 // neither an X11 layer nor Wayland: what those parts give the presentation
 // thread and the SDL window stands in here, as on a desktop without either.
 
-#include "display/desktop_video.hpp"
+#include "display/sdl/desktop_video.hpp"
 
-#include "display/wayland_window.hpp"
-#include "display/x11_window.hpp"
+#include "display/sdl/wayland.hpp"
+#include "display/x11/window.hpp"
 
 namespace sigdots {
 

@@ -1,8 +1,8 @@
-#include "display/desktop_video.hpp"
+#include "display/sdl/desktop_video.hpp"
 
 #include <cstdlib>
 
-#include "display/wayland_window.hpp"
+#include "display/sdl/wayland.hpp"
 
 namespace sigdots {
 
