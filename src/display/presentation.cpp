@@ -9,17 +9,14 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <string_view>
 #include <thread>
 
+#include "display/desktop_window_layer.hpp"
 #include "display/key_press_rules.hpp"
-#include "display/sdl/window.hpp"
 #include "display/window_layer.hpp"
-#include "display/x11/window.hpp"
 #include "process/fault_signals.hpp"
 
 namespace sigdots {
@@ -28,20 +25,6 @@ namespace {
 using pass_clock = window_layer::clock;
 
 constexpr auto pass_pause = std::chrono::milliseconds(10);
-
-// The program speaks X11 itself wherever an X server answers; SDL serves
-// the rest (Wayland). SDL_VIDEODRIVER keeps its meaning for those who set
-// it: "x11" asks for an X server alone, any other driver for SDL even where
-// an X server would answer; set but empty, it counts as unset.
-std::unique_ptr<window_layer> window_layer_of_this_desktop() {
-  const char* const set = std::getenv("SDL_VIDEODRIVER");
-  const std::string_view driver = set == nullptr ? "" : set;
-  if (driver.empty() || driver == x11_driver_name) {
-    if (std::unique_ptr<window_layer> x11 = connect_x11_window_layer()) return x11;
-    if (!driver.empty()) return nullptr;
-  }
-  return make_sdl_window_layer();
-}
 
 // What a pass's events change in the screen state, applied under the lock
 // once they have all been read.

@@ -1,11 +1,10 @@
-// Windows has one window system, served by SDL's "windows" driver, and
-// neither an X11 layer nor Wayland: what those parts give the presentation
-// thread and the SDL window stands in here, as on a desktop without either.
+// Windows has one window system, served by SDL's "windows" driver, and no
+// Wayland: what the Wayland part gives the SDL window stands in here, as on
+// a desktop without it.
 
 #include "display/sdl/desktop_video.hpp"
 
 #include "display/sdl/wayland.hpp"
-#include "display/x11/window.hpp"
 
 namespace sigdots {
 
@@ -16,8 +15,6 @@ bool start_desktop_video(video_driver_start start) { return start("windows"); }
 // state and by refusing the screen saver's message: only SDL's own periodic
 // poll remains, every 3 s.
 std::chrono::milliseconds desktop_pump_interval() { return std::chrono::milliseconds(3000); }
-
-std::unique_ptr<window_layer> connect_x11_window_layer() { return nullptr; }
 
 bool wayland_compositor_offers_a_seat() { return false; }
 void fix_wayland_window_size(SDL_Window*, int, int) {}
