@@ -20,9 +20,9 @@
 #include <string_view>
 #include <utility>
 
-#include "display/sdl/desktop_video.hpp"
 #include "display/full_screen_placement.hpp"
 #include "display/pixel_enlargement.hpp"
+#include "display/sdl/desktop_video.hpp"
 #include "display/sdl/keys.hpp"
 #include "display/sdl/wayland.hpp"
 #include "process/standard_error.hpp"
