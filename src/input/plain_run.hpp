@@ -30,6 +30,8 @@ constexpr plain_run plain_run_of(std::uint64_t word, int limit) {
   const std::uint64_t stops = bytes_below(word, ',' + 1) | bytes_equal(folded, 'd');
   const int length = std::min(bytes_before_flag(stops), limit);
   const std::uint64_t floating = bytes_equal(word, '.') | bytes_equal(folded, 'e');
+  // Exact though the flags above the first may be false: a flag among the
+  // run's bytes means a point or an e among them (byte_word.hpp).
   return {length, (floating & low_bytes(length)) != 0};
 }
 
