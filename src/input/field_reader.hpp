@@ -19,9 +19,6 @@
 
 namespace sigdots {
 
-// The field's end may lie at the stop byte, and the conversion loads beyond
-// it.
-static_assert(text_source::read_ahead_bytes >= buffered_read_bytes);
 // The field's length is exact wherever a buffered field may end.
 static_assert(flags_known_ahead > classified_bytes);
 

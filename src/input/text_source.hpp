@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "input/flagged_position.hpp"
+#include "input/reader_limits.hpp"
 #include "process/error_context.hpp"
 
 namespace sigdots {
@@ -32,8 +33,6 @@ inline constexpr int end_of_text = 256;
 
 inline constexpr int line_feed = '\n';
 inline constexpr int carriage_return = '\r';
-
-inline constexpr int text_buffer_bytes = 8192;
 
 // Lives in static storage and starts all zero, so an array of them costs no
 // file space; `open` sets every member that reading uses.
@@ -80,7 +79,6 @@ class text_source {
   // whole words and vectors across it; what they hold there means nothing.
   const unsigned char* bytes_ahead() const { return buffer_ + position_.offset(); }
   static constexpr unsigned char stop_byte = 0;
-  static constexpr int read_ahead_bytes = 32;
   void skip(int count) { position_.advance(count); }
 
   // How many of the bytes from bytes_ahead() on come before the first that
