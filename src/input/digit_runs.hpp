@@ -30,6 +30,9 @@ struct number_characters {
   unsigned exponent_letters;
 };
 
+// The characters of a buffered number, sorted; any other character makes a
+// field no buffered number (character_kinds.hpp says why d and D may be
+// exponent letters here whatever stands before them).
 inline number_characters classify_number_characters(const unsigned char* characters) {
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the intrinsic's own type.
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(characters));

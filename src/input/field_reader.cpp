@@ -1,56 +1,15 @@
 #include "input/field_reader.hpp"
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <span>
 
 #include "input/byte_word.hpp"
+#include "input/character_kinds.hpp"
 #include "input/plain_run.hpp"
 
 namespace sigdots {
 namespace {
-
-// What a character means to the field rules, one table look-up per
-// character. The kinds that end a field come last, so that two comparisons
-// find them.
-enum class character_kind : unsigned char {
-  ordinary,
-  floating_letter,
-  d_exponent,
-  ampersand,
-  quote,
-  // Inside quotes these two are collected.
-  comma,
-  blank,
-  line_end,
-  carriage_return,
-  text_end,
-};
-
-constexpr std::array<character_kind, end_of_text + 1> make_character_kinds() {
-  std::array<character_kind, end_of_text + 1> kinds{};
-  kinds[' '] = character_kind::blank;
-  kinds['\t'] = character_kind::blank;
-  kinds[','] = character_kind::comma;
-  kinds[line_feed] = character_kind::line_end;
-  kinds[carriage_return] = character_kind::carriage_return;
-  kinds['"'] = character_kind::quote;
-  kinds['&'] = character_kind::ampersand;
-  kinds['.'] = character_kind::floating_letter;
-  kinds['e'] = character_kind::floating_letter;
-  kinds['E'] = character_kind::floating_letter;
-  kinds['d'] = character_kind::d_exponent;
-  kinds['D'] = character_kind::d_exponent;
-  // cppcheck takes the array for one of 256 entries.
-  // cppcheck-suppress containerOutOfBounds
-  kinds[end_of_text] = character_kind::text_end;
-  return kinds;
-}
-
-constexpr std::array<character_kind, end_of_text + 1> character_kinds = make_character_kinds();
-
-character_kind kind_of(int c) { return character_kinds[static_cast<unsigned>(c)]; }
 
 bool ends_field(character_kind kind, bool quoted) {
   return kind >= character_kind::line_end || (kind >= character_kind::comma && !quoted);
