@@ -40,8 +40,7 @@ void start_up() {
   reset_pending_report();
   save_standard_error();
   set_floating_point_environment();
-  // First of all, so that it runs last: after the plot window's teardown
-  // and the closing of the files.
+  // First of all, so that it runs last (end_steps.hpp).
   register_end_step(write_pending_report);
   install_fault_handlers();
 }
