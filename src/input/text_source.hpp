@@ -99,9 +99,8 @@ class text_source {
     return (position_.offset() != filled_ || refill()) && buffer_[position_.offset()] == line_feed;
   }
   // Reads the next piece of the text into the empty buffer; false at the end
-  // of the text, which a failed read also is. Each fill is a safe point for
-  // an interrupt or a termination request, so that one waits for a buffer
-  // of text at most, however long a field or a run of blanks goes on.
+  // of the text, which a failed read also is. Each fill is a safe point
+  // (fault_signals.hpp).
   bool refill();
   // Ends the buffered text with the stop byte and flags the buffer up to
   // it for bytes_before_flagged.

@@ -19,11 +19,11 @@ namespace sigdots {
 // (end_steps.hpp).
 void write_pending_report();
 
-// The fault handler's end: writes `fault_report` and exits with
+// The end of a fault, from its handler: writes `fault_report` and exits with
 // `fault_code`; but once a failure or a request has begun the end sequence,
 // it writes that end's report instead, and once a report is out, nothing.
 // Async-signal-safe.
-[[noreturn]] void end_at_fault(const failure_report& fault_report, int fault_code);
+[[noreturn]] void end_from_fault_handler(const failure_report& fault_report, int fault_code);
 
 // Makes `report` the one that the end sequence writes. A report is set once:
 // while one is pending, a later one is dropped.
