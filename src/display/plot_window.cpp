@@ -29,7 +29,6 @@ plot_screen the_screen;
 std::thread presentation_thread;
 // Ready once the presentation thread has ended, however it ended.
 std::future<void> presentation_ended;
-bool close_registered = false;
 
 void present(plot_screen& screen, const std::string& title, bool full_screen,
              std::promise<bool> ready, std::promise<void> ended) {
@@ -84,10 +83,7 @@ error_number open_plot_window() {
     the_screen.mark_all_rows();
     the_screen.is_open = true;
   }
-  if (!close_registered) {
-    register_end_step(close_plot_window);
-    close_registered = true;
-  }
+  register_end_step(close_plot_window);
   return set_error_number(no_error);
 }
 
