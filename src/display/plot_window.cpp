@@ -110,10 +110,9 @@ void close_plot_window() {
   // An idle presentation thread would otherwise see the flag only when its
   // idle time runs out.
   the_screen.wake.wake();
-  // The end sequence never begins inside a drawing operation, so this
-  // thread holds no screen lock here: an interrupt or a termination request
-  // ends the program only at the safe points of the load and the key wait,
-  // and a fault ends it without the end steps.
+  // The end sequence never begins while this thread holds the screen lock
+  // (the rule beside end_if_signalled), and a fault ends the program without
+  // the end steps, so there is no lock to give back here.
   the_screen.is_open = false;
   if (!presentation_thread.joinable()) return;
   if (presentation_ended.wait_for(window_close_limit) != std::future_status::ready) return;
