@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "display/key_press_rules.hpp"
 #include "display/x11/keys.hpp"
@@ -78,6 +79,59 @@ INSTANTIATE_TEST_SUITE_P(
                     keysym_case{"f13", XKB_KEY_F13, false, ignored},
                     keysym_case{"no_symbol", XKB_KEY_NoSymbol, false, ignored}),
     [](const auto& info) { return info.param.name; });
+
+// The rules' table of named keys through the X11 mapping, each key of it:
+// a key that the mapping lost would type nothing and count only by luck.
+TEST(x11_key_press, names_every_key_that_the_rules_name) {
+  struct named_key {
+    xcb_keysym_t keysym;
+    key_identity identity;
+  };
+  std::vector<named_key> keys = {
+      {XKB_KEY_Return, key_identity::enter},
+      {XKB_KEY_KP_Enter, key_identity::keypad_enter},
+      {XKB_KEY_Up, key_identity::up},
+      {XKB_KEY_KP_Up, key_identity::up},
+      {XKB_KEY_Down, key_identity::down},
+      {XKB_KEY_KP_Down, key_identity::down},
+      {XKB_KEY_Left, key_identity::left},
+      {XKB_KEY_KP_Left, key_identity::left},
+      {XKB_KEY_Right, key_identity::right},
+      {XKB_KEY_KP_Right, key_identity::right},
+      {XKB_KEY_Insert, key_identity::insert},
+      {XKB_KEY_KP_Insert, key_identity::insert},
+      {XKB_KEY_Delete, key_identity::delete_key},
+      {XKB_KEY_KP_Delete, key_identity::delete_key},
+      {XKB_KEY_Home, key_identity::home},
+      {XKB_KEY_KP_Home, key_identity::home},
+      {XKB_KEY_End, key_identity::end},
+      {XKB_KEY_KP_End, key_identity::end},
+      {XKB_KEY_Prior, key_identity::page_up},
+      {XKB_KEY_KP_Prior, key_identity::page_up},
+      {XKB_KEY_Next, key_identity::page_down},
+      {XKB_KEY_KP_Next, key_identity::page_down},
+      {XKB_KEY_KP_Begin, key_identity::keypad_middle},
+      {XKB_KEY_KP_Decimal, key_identity::keypad_operator},
+      {XKB_KEY_KP_Separator, key_identity::keypad_operator},
+      {XKB_KEY_KP_Divide, key_identity::keypad_operator},
+      {XKB_KEY_KP_Multiply, key_identity::keypad_operator},
+      {XKB_KEY_KP_Subtract, key_identity::keypad_operator},
+      {XKB_KEY_KP_Add, key_identity::keypad_operator},
+      {XKB_KEY_KP_Equal, key_identity::keypad_operator},
+  };
+  constexpr int function_keys = 12;
+  for (int key = 0; key < function_keys; ++key) {
+    keys.push_back({static_cast<xcb_keysym_t>(XKB_KEY_F1 + key),
+                    static_cast<key_identity>(static_cast<int>(key_identity::f1) + key)});
+  }
+  constexpr int keypad_digits = 10;
+  for (int digit = 0; digit < keypad_digits; ++digit) {
+    keys.push_back({static_cast<xcb_keysym_t>(XKB_KEY_KP_0 + digit), key_identity::keypad_digit});
+  }
+  for (const named_key& key : keys) {
+    EXPECT_EQ(x11_key_press(key.keysym, false).identity, key.identity) << "keysym " << key.keysym;
+  }
+}
 
 // Three key codes from 8 on, two keysyms each: a letter, a key with only its
 // second level, and the left Alt.
