@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +43,9 @@ constexpr std::uint16_t arrow_mask_glyph = arrow_glyph + 1;
 constexpr std::uint16_t full_intensity = 0xFFFF;
 
 constexpr std::uint8_t event_type_mask = 0x7F;
+
+// HOST_NAME_MAX on Linux, and its ending NUL.
+constexpr std::size_t host_name_size = 65;
 
 class x11_display final : public window_layer {
  public:
@@ -115,6 +119,7 @@ class x11_display final : public window_layer {
   bool screen_saver_offered_ = false;
   bool screen_saver_suspended_ = false;
   bool lost_ = false;
+  bool window_gone_ = false;
   bool sent_in_pass_ = false;
   bool sent_in_last_pass_ = true;
 };
@@ -178,6 +183,13 @@ void x11_display::set_standard_properties(const std::string& title, const window
   const std::string window_class = title + '\0' + title + '\0';
   xcb_icccm_set_wm_class(connection_, window_, static_cast<std::uint32_t>(window_class.size()),
                          window_class.data());
+  // _NET_WM_PID names a process only together with the machine it runs on.
+  std::array<char, host_name_size> host{};
+  if (gethostname(host.data(), host.size() - 1) == 0) {
+    xcb_icccm_set_wm_client_machine(connection_, window_, XCB_ATOM_STRING, 8,
+                                    static_cast<std::uint32_t>(std::strlen(host.data())),
+                                    host.data());
+  }
   set_size_hints(place, !full_screen_);
   // The window takes the keyboard focus when the window manager offers it.
   xcb_icccm_wm_hints_t hints{};
@@ -296,7 +308,8 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
       xcb_get_extension_data(connection_, &xcb_screensaver_id);
   screen_saver_offered_ = screen_saver != nullptr && screen_saver->present != 0;
   set_named_properties(title);
-  window_manager_.emplace(connection_, window_, atoms_, screen_area_);
+  window_manager_.emplace(connection_, window_, atoms_, screen_area_, window_events);
+  window_manager_->ask_presence();
   if (full_screen_ && !window_manager_->offers_full_screen())
     window_manager_->ask_full_screen(true);
   picture_sender_.set_up(connection_, window_, graphics_, format_, largest_scale_, display_name_,
@@ -330,7 +343,7 @@ void x11_display::close() {
   picture_sender_.release(server_answers);
   if (server_answers) {
     if (screen_saver_suspended_) xcb_screensaver_suspend(connection_, 0);
-    if (window_ != XCB_NONE) xcb_destroy_window(connection_, window_);
+    if (window_ != XCB_NONE && !window_gone_) xcb_destroy_window(connection_, window_);
     xcb_flush(connection_);
   }
   xcb_disconnect(connection_);
@@ -339,7 +352,7 @@ void x11_display::close() {
 void x11_display::apply_palette(const palette& colours) { picture_sender_.apply_palette(colours); }
 
 void x11_display::show_rows(row_range rows) {
-  if (lost_) return;
+  if (lost_ || window_gone_) return;
   picture_sender_.send(*picture_, rows, placement_);
   sent_in_pass_ = true;
 }
@@ -434,6 +447,11 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
       focused_ = (event.response_type & event_type_mask) == XCB_FOCUS_IN;
       return activity_change();
     }
+    // Where the window takes the focus itself, the pointer asks for it.
+    case XCB_ENTER_NOTIFY:
+    case XCB_BUTTON_PRESS:
+      window_manager_->pointer_arrived();
+      return std::nullopt;
     case XCB_MAP_NOTIFY:
       mapped_ = true;
       window_manager_->mapped();
@@ -442,6 +460,14 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
     case XCB_UNMAP_NOTIFY:
       mapped_ = false;
       return activity_change();
+    // Another client took the window away (xdotool windowclose, say): for
+    // the user it is closed, as if the server had gone.
+    case XCB_DESTROY_NOTIFY:
+      if (reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window != window_) {
+        return std::nullopt;
+      }
+      window_gone_ = true;
+      return window_event{window_event_kind::close_request};
     case XCB_CONFIGURE_NOTIFY:
       return size_change(reinterpret_cast<const xcb_configure_notify_event_t&>(event));
     case XCB_PROPERTY_NOTIFY:
@@ -479,19 +505,27 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
   }
 }
 
+// The flush and the polls for answers read the socket, and the events they
+// find wait in libxcb's queue, where the idle watch of the socket cannot see
+// them: the pass goes on until that queue is empty too.
 std::optional<window_event> x11_display::next_event() {
   if (lost_) return no_more_events();
-  while (const x11_reply_ptr<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
-    if (std::optional<window_event> meant = event_of(*event)) return meant;
-  }
-  if (repaint_due_) {
-    repaint_due_ = false;
-    show_rows({0, screen_height - 1});
-  }
-  xcb_flush(connection_);
-  // After the flush, which can read what has come in while it writes.
-  if (const std::optional<x11_window_state> state = window_manager_->answered_window_state()) {
-    if (std::optional<window_event> meant = window_state_change(*state)) return meant;
+  while (true) {
+    while (const x11_reply_ptr<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
+      if (std::optional<window_event> meant = event_of(*event)) return meant;
+    }
+    if (repaint_due_) {
+      repaint_due_ = false;
+      show_rows({0, screen_height - 1});
+    }
+    xcb_flush(connection_);
+    if (const std::optional<x11_window_state> state = window_manager_->answered_window_state()) {
+      if (std::optional<window_event> meant = window_state_change(*state)) return meant;
+    }
+    window_manager_->take_answers();
+    const x11_reply_ptr<xcb_generic_event_t> queued{xcb_poll_for_queued_event(connection_)};
+    if (!queued) break;
+    if (std::optional<window_event> meant = event_of(*queued)) return meant;
   }
   if (xcb_connection_has_error(connection_) != 0) {
     lost_ = true;
