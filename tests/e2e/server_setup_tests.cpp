@@ -31,10 +31,18 @@ struct server_setup {
 // Names the row in test listings rather than dumping its bytes.
 void PrintTo(const server_setup& setup, std::ostream* out) { *out << setup.name; }
 
-// Xvfb's -cc picks the class of the root's visual: 3 colour-mapped
-// (PseudoColor), 4 true colour.
+// Xvfb's -cc picks the class of the root's visual: 2 fixed colours
+// (StaticColor), 3 colour-mapped (PseudoColor), 4 true colour.
 const server_setup setups[] = {
     {"depth_24", 24, {}, "openbox"},
+    {"depth_16", 16, {}, "openbox"},
+    {"depth_15", 15, {}, "openbox"},
+    {"depth_8_true_colour", 8, {"-cc", "4"}, "openbox"},
+    {"depth_8_colour_mapped", 8, {"-cc", "3"}, "openbox"},
+    {"depth_30", 30, {}, "openbox"},
+    // A root visual of fixed colours: the window takes a true-colour visual
+    // of the screen with a colour map of its own.
+    {"depth_8_fixed_colours", 8, {"-cc", "2"}, "openbox"},
     {"no_window_manager", 24, {}, "none", true},
     {"stale_window_manager", 24, {}, "openbox_killed", true},
 };

@@ -4,6 +4,7 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 
@@ -53,12 +54,13 @@ bool x11_picture_sender::attach_shared_memory() {
 
 void x11_picture_sender::set_up(xcb_connection_t* connection, xcb_window_t window,
                                 xcb_gcontext_t graphics, const x11_pixel_format& format,
-                                int largest_scale, std::string_view display_name,
-                                bool server_offers_shared_memory) {
+                                const std::optional<x11_colour_cells>& cells, int largest_scale,
+                                std::string_view display_name, bool server_offers_shared_memory) {
   connection_ = connection;
   window_ = window;
   graphics_ = graphics;
   format_ = format;
+  cells_ = cells;
   largest_scale_ = largest_scale;
   const bool memory_offered = may_share_memory(display_name, server_offers_shared_memory);
   transfer_ = picture_transfer_for(memory_offered, memory_offered && attach_shared_memory());
@@ -81,8 +83,24 @@ void x11_picture_sender::release(bool server_answers) {
   if (segment_id_ >= 0) shmctl(segment_id_, IPC_RMID, nullptr);
 }
 
+// A colour map's cells take the new colours, and what the window shows
+// changes with them at once.
 void x11_picture_sender::apply_palette(const palette& colours) {
-  pixels_ = pixel_bytes_of(colours, format_);
+  if (!cells_) {
+    pixels_ = pixel_bytes_of(colours, format_);
+    return;
+  }
+  std::array<xcb_coloritem_t, palette_size> items{};
+  for (int index = 0; index < palette_size; ++index) {
+    items[index] = {cells_->cells[index],
+                    x11_intensity(colours[index].red),
+                    x11_intensity(colours[index].green),
+                    x11_intensity(colours[index].blue),
+                    XCB_COLOR_FLAG_RED | XCB_COLOR_FLAG_GREEN | XCB_COLOR_FLAG_BLUE,
+                    0};
+  }
+  xcb_store_colors(connection_, cells_->colour_map, palette_size, items.data());
+  pixels_ = pixel_bytes_of(cells_->cells, format_);
 }
 
 // The rows go out enlarged, as image rows of the placement's scale.
