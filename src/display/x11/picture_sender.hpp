@@ -49,6 +49,8 @@ class x11_picture_sender {
  private:
   std::size_t image_size() const;
   bool attach_shared_memory();
+  bool attach_system_v_segment(std::size_t size);
+  bool attached(xcb_void_cookie_t attach);
 
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t window_ = XCB_NONE;
@@ -62,7 +64,9 @@ class x11_picture_sender {
   std::span<std::uint8_t> image_;
   std::vector<std::uint8_t> unshared_image_;
   int largest_scale_ = 1;
-  int segment_id_ = -1;
+  // The memory shared through a descriptor, or else through a System V
+  // segment.
+  std::span<std::uint8_t> mapped_memory_;
   void* segment_address_ = nullptr;
   xcb_shm_seg_t segment_ = XCB_NONE;
   // How many bytes of pixels a plain PutImage request may carry.
