@@ -54,23 +54,6 @@ bool write_file(const std::filesystem::path& path, const std::string& text) {
   return static_cast<bool>(file.flush());
 }
 
-std::vector<Window> window_list_property(Display* display, Window window, Atom property) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long remaining = 0;
-  unsigned char* data = nullptr;
-  std::vector<Window> windows;
-  if (XGetWindowProperty(display, window, property, 0, 4096, False, XA_WINDOW, &type, &format,
-                         &count, &remaining, &data) == Success &&
-      type == XA_WINDOW && format == 32) {
-    const auto* ids = reinterpret_cast<const unsigned long*>(data);
-    windows.assign(ids, ids + count);
-  }
-  if (data != nullptr) XFree(data);
-  return windows;
-}
-
 }  // namespace
 
 x_error_trap::x_error_trap(Display* display) : display_(display) {
@@ -200,13 +183,32 @@ bool x_session::start_window_manager() {
 // on the root, and the check window names itself.
 bool x_session::window_manager_ready() const {
   const Atom check = atom("_NET_SUPPORTING_WM_CHECK");
-  const auto named = window_list_property(display_, root(), check);
+  const auto named = numbers_property(root(), check, XA_WINDOW);
   if (named.size() != 1) return false;
-  const auto confirmed = window_list_property(display_, named[0], check);
+  const auto confirmed = numbers_property(named[0], check, XA_WINDOW);
   return confirmed.size() == 1 && confirmed[0] == named[0];
 }
 
 // Through the default colour map, which serves every visual class.
+std::vector<unsigned long> x_session::numbers_property(Window window, Atom property,
+                                                       Atom type) const {
+  Atom actual_type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long remaining = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> numbers;
+  if (XGetWindowProperty(display_, window, property, 0, 4096, False, type, &actual_type, &format,
+                         &count, &remaining, &data) == Success &&
+      actual_type == type && format == 32) {
+    // Xlib hands 32-bit items over as longs.
+    const auto* items = reinterpret_cast<const unsigned long*>(data);
+    numbers.assign(items, items + count);
+  }
+  if (data != nullptr) XFree(data);
+  return numbers;
+}
+
 void x_session::paint_root() {
   XColor colour{};
   colour.red = static_cast<unsigned short>(root_red * intensity_scale);
@@ -230,7 +232,7 @@ void x_session::pause_server() const { server_.send_signal(SIGSTOP); }
 void x_session::resume_server() const { server_.send_signal(SIGCONT); }
 
 std::vector<Window> x_session::client_windows() const {
-  if (managed()) return window_list_property(display_, root(), atom("_NET_CLIENT_LIST"));
+  if (managed()) return numbers_property(root(), atom("_NET_CLIENT_LIST"), XA_WINDOW);
   std::vector<Window> shown;
   Window root_window = None;
   Window parent = None;

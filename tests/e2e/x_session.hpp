@@ -52,6 +52,10 @@ class x_session {
   // Whether a live window manager manages the windows.
   bool managed() const { return manager_->program != nullptr && !manager_->killed_once_ready; }
 
+  // A property of 32-bit items of `type`: windows, atoms, numbers; empty
+  // where the window has none.
+  std::vector<unsigned long> numbers_property(Window window, Atom property, Atom type) const;
+
   // The top-level windows that the window manager manages, oldest first;
   // without one, the root's children that are shown.
   std::vector<Window> client_windows() const;

@@ -52,19 +52,9 @@ std::optional<std::string> text_property(const x_session& session, Window window
 }
 
 std::optional<long> cardinal_property(const x_session& session, Window window, Atom property) {
-  Atom actual_type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long remaining = 0;
-  unsigned char* data = nullptr;
-  std::optional<long> number;
-  if (XGetWindowProperty(session.display(), window, property, 0, 1, False, XA_CARDINAL,
-                         &actual_type, &format, &count, &remaining, &data) == Success &&
-      actual_type == XA_CARDINAL && format == 32 && count == 1) {
-    number = *reinterpret_cast<const long*>(data);
-  }
-  if (data != nullptr) XFree(data);
-  return number;
+  const auto numbers = session.numbers_property(window, property, XA_CARDINAL);
+  if (numbers.size() != 1) return std::nullopt;
+  return static_cast<long>(numbers[0]);
 }
 
 std::string window_title(const x_session& session, Window window) {

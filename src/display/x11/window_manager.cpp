@@ -151,7 +151,10 @@ void x11_window_manager::ask_full_screen(bool wanted) {
 // i3 leaves a window that carries the state before it is mapped out of its
 // list of clients, and mutter may pass over a request for a window that it
 // has not taken on yet; where the first request served, the second adds
-// nothing.
+// nothing. The i3 and mutter of Debian 12 honour the first request, so no
+// test shows the second's part: it stays for the window managers that act
+// on a request only for a window they manage, as the EWMH allows, at the
+// cost of one message and no wait.
 void x11_window_manager::ask_full_screen_at_map() {
   full_screen_due_at_map_ = offers_full_screen();
   if (full_screen_due_at_map_) send_state(add_state, atoms_[net_wm_state_fullscreen], XCB_NONE);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <array>
 #include <string>
@@ -80,56 +81,52 @@ INSTANTIATE_TEST_SUITE_P(
                     keysym_case{"no_symbol", XKB_KEY_NoSymbol, false, ignored}),
     [](const auto& info) { return info.param.name; });
 
-// The rules' table of named keys through the X11 mapping, each key of it:
-// a key that the mapping lost would type nothing and count only by luck.
+// The rules' table of named keys through the X11 mapping, each key of it
+// by its keysym's name, and the keypad's twin of each key of the editing
+// and arrow blocks: a key that the mapping lost would type nothing and
+// count only by luck.
 TEST(x11_key_press, names_every_key_that_the_rules_name) {
   struct named_key {
-    xcb_keysym_t keysym;
+    std::string keysym_name;
     key_identity identity;
+    bool has_keypad_twin = false;
   };
   std::vector<named_key> keys = {
-      {XKB_KEY_Return, key_identity::enter},
-      {XKB_KEY_KP_Enter, key_identity::keypad_enter},
-      {XKB_KEY_Up, key_identity::up},
-      {XKB_KEY_KP_Up, key_identity::up},
-      {XKB_KEY_Down, key_identity::down},
-      {XKB_KEY_KP_Down, key_identity::down},
-      {XKB_KEY_Left, key_identity::left},
-      {XKB_KEY_KP_Left, key_identity::left},
-      {XKB_KEY_Right, key_identity::right},
-      {XKB_KEY_KP_Right, key_identity::right},
-      {XKB_KEY_Insert, key_identity::insert},
-      {XKB_KEY_KP_Insert, key_identity::insert},
-      {XKB_KEY_Delete, key_identity::delete_key},
-      {XKB_KEY_KP_Delete, key_identity::delete_key},
-      {XKB_KEY_Home, key_identity::home},
-      {XKB_KEY_KP_Home, key_identity::home},
-      {XKB_KEY_End, key_identity::end},
-      {XKB_KEY_KP_End, key_identity::end},
-      {XKB_KEY_Prior, key_identity::page_up},
-      {XKB_KEY_KP_Prior, key_identity::page_up},
-      {XKB_KEY_Next, key_identity::page_down},
-      {XKB_KEY_KP_Next, key_identity::page_down},
-      {XKB_KEY_KP_Begin, key_identity::keypad_middle},
-      {XKB_KEY_KP_Decimal, key_identity::keypad_operator},
-      {XKB_KEY_KP_Separator, key_identity::keypad_operator},
-      {XKB_KEY_KP_Divide, key_identity::keypad_operator},
-      {XKB_KEY_KP_Multiply, key_identity::keypad_operator},
-      {XKB_KEY_KP_Subtract, key_identity::keypad_operator},
-      {XKB_KEY_KP_Add, key_identity::keypad_operator},
-      {XKB_KEY_KP_Equal, key_identity::keypad_operator},
+      {"Return", key_identity::enter},
+      {"KP_Enter", key_identity::keypad_enter},
+      {"Up", key_identity::up, true},
+      {"Down", key_identity::down, true},
+      {"Left", key_identity::left, true},
+      {"Right", key_identity::right, true},
+      {"Insert", key_identity::insert, true},
+      {"Delete", key_identity::delete_key, true},
+      {"Home", key_identity::home, true},
+      {"End", key_identity::end, true},
+      {"Prior", key_identity::page_up, true},
+      {"Next", key_identity::page_down, true},
+      {"KP_Begin", key_identity::keypad_middle},
   };
+  for (const char* operator_name :
+       {"Decimal", "Separator", "Divide", "Multiply", "Subtract", "Add", "Equal"}) {
+    keys.push_back({std::string("KP_") + operator_name, key_identity::keypad_operator});
+  }
   constexpr int function_keys = 12;
-  for (int key = 0; key < function_keys; ++key) {
-    keys.push_back({static_cast<xcb_keysym_t>(XKB_KEY_F1 + key),
-                    static_cast<key_identity>(static_cast<int>(key_identity::f1) + key)});
+  for (int key = 1; key <= function_keys; ++key) {
+    keys.push_back({"F" + std::to_string(key),
+                    static_cast<key_identity>(static_cast<int>(key_identity::f1) + key - 1)});
   }
   constexpr int keypad_digits = 10;
   for (int digit = 0; digit < keypad_digits; ++digit) {
-    keys.push_back({static_cast<xcb_keysym_t>(XKB_KEY_KP_0 + digit), key_identity::keypad_digit});
+    keys.push_back({"KP_" + std::to_string(digit), key_identity::keypad_digit});
   }
+  const auto identity_of = [](const std::string& name) {
+    return x11_key_press(xkb_keysym_from_name(name.c_str(), XKB_KEYSYM_NO_FLAGS), false).identity;
+  };
   for (const named_key& key : keys) {
-    EXPECT_EQ(x11_key_press(key.keysym, false).identity, key.identity) << "keysym " << key.keysym;
+    EXPECT_EQ(identity_of(key.keysym_name), key.identity) << key.keysym_name;
+    if (key.has_keypad_twin) {
+      EXPECT_EQ(identity_of("KP_" + key.keysym_name), key.identity) << "KP_" << key.keysym_name;
+    }
   }
 }
 
