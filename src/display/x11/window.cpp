@@ -335,20 +335,21 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
   place_picture();
   // A black background: whatever the server shows of the window before the
   // first picture arrives, or of a part uncovered before it is painted
-  // again, is the cleared picture's colour.
-  // A visual other than the root's needs a border pixel and a colour map of
-  // its own; its pixel 0 is black.
+  // again, is the cleared picture's colour. A visual other than the root's
+  // needs a border pixel and its colour map; its true colour's pixel 0 is
+  // black.
   window_ = xcb_generate_id(connection_);
   const bool own_map = own_colour_map_ != XCB_NONE;
   const std::array<std::uint32_t, 4> own_map_values = {0, 0, window_events, own_colour_map_};
+  const std::array<std::uint32_t, 2> root_visual_values = {screen_->black_pixel, window_events};
   const std::uint32_t value_mask =
       own_map ? XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP
               : XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK;
-  const std::array<std::uint32_t, 2> root_visual_values = {screen_->black_pixel, window_events};
   const xcb_void_cookie_t created = xcb_create_window_checked(
       connection_, static_cast<std::uint8_t>(format_.depth), window_, screen_->root, place.x,
       place.y, place.width, place.height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_, value_mask,
       own_map ? own_map_values.data() : root_visual_values.data());
+  // Its answer comes before the atoms', in the first wait.
   std::optional<xcb_alloc_color_cells_cookie_t> cells;
   if (format_.colour_mapped) {
     cells = xcb_alloc_color_cells(connection_, 0, screen_->default_colormap, palette_size, 0);
