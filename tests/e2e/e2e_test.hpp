@@ -27,8 +27,8 @@ class e2e_test : public ::testing::Test {
   // differs from the usual one, sets its own session up with start_session.
   static void SetUpTestSuite();
   static void TearDownTestSuite();
-  static void start_session(screen_size size,
-                            const std::vector<std::string>& server_arguments = {});
+  static void start_session(screen_size size, const std::vector<std::string>& server_arguments = {},
+                            const window_manager* manager = chosen_window_manager());
   void SetUp() override;
 
   static const x_session& session() { return *session_; }
@@ -43,7 +43,8 @@ class e2e_test : public ::testing::Test {
   static ::testing::AssertionResult wait_for_window_created(test_support::child_process& program,
                                                             Window& window);
 
-  // The window's client area, once it shows `expected`.
+  // The window's client area, once it shows `expected` as the window's
+  // visual shows it.
   static ::testing::AssertionResult wait_for_picture(Window window, const rgb_image& expected);
 
   // The typical plot, complete in its window and with the keyboard focus: the

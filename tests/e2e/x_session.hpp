@@ -19,6 +19,7 @@ namespace sigdots::e2e {
 struct screen_size {
   int width;
   int height;
+  int depth = 24;  // of the server's root window and its visual
 };
 
 // The screen of a common desktop, where the window has room around it.
@@ -30,6 +31,9 @@ class x_session {
   // beyond its own (as "-extension", "MIT-SHM" takes an extension away), and
   // the window manager, and waits until both are ready.
   explicit x_session(screen_size size, const std::vector<std::string>& server_arguments = {});
+  // As above, under `manager` rather than the chosen one.
+  x_session(screen_size size, const std::vector<std::string>& server_arguments,
+            const window_manager* manager);
   ~x_session();
   x_session(const x_session&) = delete;
   x_session& operator=(const x_session&) = delete;
@@ -45,7 +49,15 @@ class x_session {
   Window root() const { return DefaultRootWindow(display_); }
   Atom atom(const char* name) const { return XInternAtom(display_, name, False); }
 
-  // The top-level windows that the window manager manages, oldest first.
+  // Whether a live window manager manages the windows.
+  bool managed() const { return manager_->program != nullptr && !manager_->killed_once_ready; }
+
+  // A property of 32-bit items of `type`: windows, atoms, numbers; empty
+  // where the window has none.
+  std::vector<unsigned long> numbers_property(Window window, Atom property, Atom type) const;
+
+  // The top-level windows that the window manager manages, oldest first;
+  // without one, the root's children that are shown.
   std::vector<Window> client_windows() const;
 
   // Takes the server away under its clients, as a crash of the server or the

@@ -24,6 +24,7 @@ enum x11_atom : std::uint8_t {
   net_wm_state_hidden,
   net_active_window,
   net_supported,
+  net_supporting_wm_check,
   motif_wm_hints,
   x11_atom_count
 };
@@ -41,6 +42,7 @@ inline constexpr std::array<std::string_view, x11_atom_count> x11_atom_names = {
     "_NET_WM_STATE_HIDDEN",
     "_NET_ACTIVE_WINDOW",
     "_NET_SUPPORTED",
+    "_NET_SUPPORTING_WM_CHECK",
     "_MOTIF_WM_HINTS",
 };
 

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +44,9 @@ constexpr std::uint16_t full_intensity = 0xFFFF;
 
 constexpr std::uint8_t event_type_mask = 0x7F;
 
+// HOST_NAME_MAX on Linux, and its ending NUL.
+constexpr std::size_t host_name_size = 65;
+
 class x11_display final : public window_layer {
  public:
   x11_display(xcb_connection_t* connection, int screen_number, std::string display_name);
@@ -63,7 +67,9 @@ class x11_display final : public window_layer {
   void note_input(bool) override {}
 
  private:
-  bool find_pixel_format();
+  x11_pixel_format format_of(const xcb_visualtype_t& visual, std::uint8_t depth) const;
+  bool choose_visual();
+  bool take_colour_cells(xcb_alloc_color_cells_cookie_t cookie);
   void set_size_hints(const window_place& place, bool fixed);
   void set_standard_properties(const std::string& title, const window_place& place);
   void set_arrow_cursor();
@@ -91,6 +97,10 @@ class x11_display final : public window_layer {
   std::optional<x11_window_manager> window_manager_;
 
   x11_pixel_format format_;
+  xcb_visualid_t visual_ = XCB_NONE;
+  // Where the visual is not the root's.
+  xcb_colormap_t own_colour_map_ = XCB_NONE;
+  std::optional<x11_colour_cells> colour_cells_;
   x11_picture_sender picture_sender_;
   // The scale that fits the screen as it was at open, the largest that the
   // sender has room for.
@@ -115,6 +125,7 @@ class x11_display final : public window_layer {
   bool screen_saver_offered_ = false;
   bool screen_saver_suspended_ = false;
   bool lost_ = false;
+  bool window_gone_ = false;
   bool sent_in_pass_ = false;
   bool sent_in_last_pass_ = true;
 };
@@ -133,28 +144,84 @@ x11_display::x11_display(xcb_connection_t* connection, int screen_number, std::s
   }
 }
 
-// The root window's visual, where it is true colour; the program has no
-// colour map of its own.
-bool x11_display::find_pixel_format() {
+namespace {
+
+int bits_per_pixel_of(const xcb_setup_t* setup, std::uint8_t depth) {
+  for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem > 0;
+       xcb_format_next(&formats)) {
+    if (formats.data->depth == depth) return formats.data->bits_per_pixel;
+  }
+  return 0;
+}
+
+// Among true-colour visuals other than the root's, 24 bits serve the
+// picture best, then the deepest.
+int true_colour_preference(std::uint8_t depth) {
+  constexpr std::uint8_t best_depth = 24;
+  return depth == best_depth ? best_depth + 1 : depth;
+}
+
+}  // namespace
+
+x11_pixel_format x11_display::format_of(const xcb_visualtype_t& visual, std::uint8_t depth) const {
+  const int bits_per_pixel = bits_per_pixel_of(setup_, depth);
+  const bool colour_mapped = visual._class != XCB_VISUAL_CLASS_TRUE_COLOR;
+  return {depth,
+          bits_per_pixel % 8 == 0 ? bits_per_pixel / 8 : 0,
+          colour_mapped ? 0 : visual.red_mask,
+          colour_mapped ? 0 : visual.green_mask,
+          colour_mapped ? 0 : visual.blue_mask,
+          setup_->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST,
+          colour_mapped};
+}
+
+// The root window's visual where it is true colour, or colour-mapped with
+// cells to spare in the default colour map (PseudoColor: the picture's 16
+// colours are 16 cells of it); otherwise another true-colour visual of the
+// screen, with a colour map of its own.
+bool x11_display::choose_visual() {
   if (screen_ == nullptr) return false;
-  const xcb_visualtype_t* visual = nullptr;
+  const xcb_visualtype_t* other = nullptr;
+  std::uint8_t other_depth = 0;
   for (auto depths = xcb_screen_allowed_depths_iterator(screen_); depths.rem > 0;
        xcb_depth_next(&depths)) {
     for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
          xcb_visualtype_next(&visuals)) {
-      if (visuals.data->visual_id == screen_->root_visual) visual = visuals.data;
+      const xcb_visualtype_t& visual = *visuals.data;
+      if (visual.visual_id == screen_->root_visual) {
+        const bool usable = visual._class == XCB_VISUAL_CLASS_TRUE_COLOR ||
+                            visual._class == XCB_VISUAL_CLASS_PSEUDO_COLOR;
+        if (usable && can_pack_into(format_of(visual, screen_->root_depth))) {
+          format_ = format_of(visual, screen_->root_depth);
+          visual_ = visual.visual_id;
+          return true;
+        }
+      } else if (visual._class == XCB_VISUAL_CLASS_TRUE_COLOR &&
+                 can_pack_into(format_of(visual, depths.data->depth)) &&
+                 (other == nullptr || true_colour_preference(depths.data->depth) >
+                                          true_colour_preference(other_depth))) {
+        other = &visual;
+        other_depth = depths.data->depth;
+      }
     }
   }
-  if (visual == nullptr || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR) return false;
-  int bits_per_pixel = 0;
-  for (auto formats = xcb_setup_pixmap_formats_iterator(setup_); formats.rem > 0;
-       xcb_format_next(&formats)) {
-    if (formats.data->depth == screen_->root_depth) bits_per_pixel = formats.data->bits_per_pixel;
-  }
-  format_ = {screen_->root_depth, bits_per_pixel / 8,
-             visual->red_mask,    visual->green_mask,
-             visual->blue_mask,   setup_->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST};
-  return bits_per_pixel % 8 == 0 && can_pack_into(format_);
+  if (other == nullptr) return false;
+  format_ = format_of(*other, other_depth);
+  visual_ = other->visual_id;
+  own_colour_map_ = xcb_generate_id(connection_);
+  xcb_create_colormap(connection_, XCB_COLORMAP_ALLOC_NONE, own_colour_map_, screen_->root,
+                      visual_);
+  return true;
+}
+
+bool x11_display::take_colour_cells(xcb_alloc_color_cells_cookie_t cookie) {
+  const x11_reply_ptr<xcb_alloc_color_cells_reply_t> cells{
+      xcb_alloc_color_cells_reply(connection_, cookie, nullptr)};
+  if (!cells || xcb_alloc_color_cells_pixels_length(cells.get()) != palette_size) return false;
+  x11_pixel_values values{};
+  std::copy_n(xcb_alloc_color_cells_pixels(cells.get()), palette_size, values.begin());
+  colour_cells_ = x11_colour_cells{screen_->default_colormap, values};
+  return true;
 }
 
 // Where the window opens, as the user's own choice, so that the window
@@ -178,6 +245,13 @@ void x11_display::set_standard_properties(const std::string& title, const window
   const std::string window_class = title + '\0' + title + '\0';
   xcb_icccm_set_wm_class(connection_, window_, static_cast<std::uint32_t>(window_class.size()),
                          window_class.data());
+  // _NET_WM_PID names a process only together with the machine it runs on.
+  std::array<char, host_name_size> host{};
+  if (gethostname(host.data(), host.size() - 1) == 0) {
+    xcb_icccm_set_wm_client_machine(connection_, window_, XCB_ATOM_STRING, 8,
+                                    static_cast<std::uint32_t>(std::strlen(host.data())),
+                                    host.data());
+  }
   set_size_hints(place, !full_screen_);
   // The window takes the keyboard focus when the window manager offers it.
   xcb_icccm_wm_hints_t hints{};
@@ -250,7 +324,7 @@ void x11_display::fetch_keyboard() {
 bool x11_display::open(const screen_picture& picture, const std::string& title, bool full_screen) {
   picture_ = &picture;
   full_screen_ = full_screen;
-  if (!find_pixel_format()) return false;
+  if (!choose_visual()) return false;
   xcb_prefetch_extension_data(connection_, &xcb_shm_id);
   xcb_prefetch_extension_data(connection_, &xcb_screensaver_id);
   const window_place place =
@@ -261,13 +335,25 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
   place_picture();
   // A black background: whatever the server shows of the window before the
   // first picture arrives, or of a part uncovered before it is painted
-  // again, is the cleared picture's colour.
+  // again, is the cleared picture's colour. A visual other than the root's
+  // needs a border pixel and its colour map; its true colour's pixel 0 is
+  // black.
   window_ = xcb_generate_id(connection_);
-  const std::array<std::uint32_t, 2> values = {screen_->black_pixel, window_events};
+  const bool own_map = own_colour_map_ != XCB_NONE;
+  const std::array<std::uint32_t, 4> own_map_values = {0, 0, window_events, own_colour_map_};
+  const std::array<std::uint32_t, 2> root_visual_values = {screen_->black_pixel, window_events};
+  const std::uint32_t value_mask =
+      own_map ? XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP
+              : XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK;
   const xcb_void_cookie_t created = xcb_create_window_checked(
-      connection_, XCB_COPY_FROM_PARENT, window_, screen_->root, place.x, place.y, place.width,
-      place.height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
-      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values.data());
+      connection_, static_cast<std::uint8_t>(format_.depth), window_, screen_->root, place.x,
+      place.y, place.width, place.height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_, value_mask,
+      own_map ? own_map_values.data() : root_visual_values.data());
+  // Its answer comes before the atoms', in the first wait.
+  std::optional<xcb_alloc_color_cells_cookie_t> cells;
+  if (format_.colour_mapped) {
+    cells = xcb_alloc_color_cells(connection_, 0, screen_->default_colormap, palette_size, 0);
+  }
   std::array<xcb_intern_atom_cookie_t, x11_atom_count> atom_cookies{};
   for (std::size_t index = 0; index < x11_atom_count; ++index) {
     atom_cookies[index] =
@@ -290,17 +376,19 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
     return false;
   }
   take_keyboard(keys, modifiers);
+  if (cells && !take_colour_cells(*cells)) return false;
   const xcb_query_extension_reply_t* const shared_memory =
       xcb_get_extension_data(connection_, &xcb_shm_id);
   const xcb_query_extension_reply_t* const screen_saver =
       xcb_get_extension_data(connection_, &xcb_screensaver_id);
   screen_saver_offered_ = screen_saver != nullptr && screen_saver->present != 0;
   set_named_properties(title);
-  window_manager_.emplace(connection_, window_, atoms_, screen_area_);
+  window_manager_.emplace(connection_, window_, atoms_, screen_area_, window_events);
+  window_manager_->ask_presence();
   if (full_screen_ && !window_manager_->offers_full_screen())
     window_manager_->ask_full_screen(true);
-  picture_sender_.set_up(connection_, window_, graphics_, format_, largest_scale_, display_name_,
-                         shared_memory != nullptr && shared_memory->present != 0);
+  picture_sender_.set_up(connection_, window_, graphics_, format_, colour_cells_, largest_scale_,
+                         display_name_, shared_memory != nullptr && shared_memory->present != 0);
   return xcb_connection_has_error(connection_) == 0;
 }
 
@@ -330,7 +418,7 @@ void x11_display::close() {
   picture_sender_.release(server_answers);
   if (server_answers) {
     if (screen_saver_suspended_) xcb_screensaver_suspend(connection_, 0);
-    if (window_ != XCB_NONE) xcb_destroy_window(connection_, window_);
+    if (window_ != XCB_NONE && !window_gone_) xcb_destroy_window(connection_, window_);
     xcb_flush(connection_);
   }
   xcb_disconnect(connection_);
@@ -339,7 +427,7 @@ void x11_display::close() {
 void x11_display::apply_palette(const palette& colours) { picture_sender_.apply_palette(colours); }
 
 void x11_display::show_rows(row_range rows) {
-  if (lost_) return;
+  if (lost_ || window_gone_) return;
   picture_sender_.send(*picture_, rows, placement_);
   sent_in_pass_ = true;
 }
@@ -434,6 +522,11 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
       focused_ = (event.response_type & event_type_mask) == XCB_FOCUS_IN;
       return activity_change();
     }
+    // Where the window takes the focus itself, the pointer asks for it.
+    case XCB_ENTER_NOTIFY:
+    case XCB_BUTTON_PRESS:
+      window_manager_->pointer_arrived();
+      return std::nullopt;
     case XCB_MAP_NOTIFY:
       mapped_ = true;
       window_manager_->mapped();
@@ -442,6 +535,14 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
     case XCB_UNMAP_NOTIFY:
       mapped_ = false;
       return activity_change();
+    // Another client took the window away (xdotool windowclose, say): for
+    // the user it is closed, as if the server had gone.
+    case XCB_DESTROY_NOTIFY:
+      if (reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window != window_) {
+        return std::nullopt;
+      }
+      window_gone_ = true;
+      return window_event{window_event_kind::close_request};
     case XCB_CONFIGURE_NOTIFY:
       return size_change(reinterpret_cast<const xcb_configure_notify_event_t&>(event));
     case XCB_PROPERTY_NOTIFY:
@@ -479,19 +580,27 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
   }
 }
 
+// The flush and the polls for answers read the socket, and the events they
+// find wait in libxcb's queue, where the idle watch of the socket cannot see
+// them: the pass goes on until that queue is empty too.
 std::optional<window_event> x11_display::next_event() {
   if (lost_) return no_more_events();
-  while (const x11_reply_ptr<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
-    if (std::optional<window_event> meant = event_of(*event)) return meant;
-  }
-  if (repaint_due_) {
-    repaint_due_ = false;
-    show_rows({0, screen_height - 1});
-  }
-  xcb_flush(connection_);
-  // After the flush, which can read what has come in while it writes.
-  if (const std::optional<x11_window_state> state = window_manager_->answered_window_state()) {
-    if (std::optional<window_event> meant = window_state_change(*state)) return meant;
+  while (true) {
+    while (const x11_reply_ptr<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
+      if (std::optional<window_event> meant = event_of(*event)) return meant;
+    }
+    if (repaint_due_) {
+      repaint_due_ = false;
+      show_rows({0, screen_height - 1});
+    }
+    xcb_flush(connection_);
+    if (const std::optional<x11_window_state> state = window_manager_->answered_window_state()) {
+      if (std::optional<window_event> meant = window_state_change(*state)) return meant;
+    }
+    window_manager_->take_answers();
+    const x11_reply_ptr<xcb_generic_event_t> queued{xcb_poll_for_queued_event(connection_)};
+    if (!queued) break;
+    if (std::optional<window_event> meant = event_of(*queued)) return meant;
   }
   if (xcb_connection_has_error(connection_) != 0) {
     lost_ = true;

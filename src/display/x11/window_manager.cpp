@@ -35,6 +35,34 @@ bool holds(std::span<const xcb_atom_t> atoms, xcb_atom_t atom) {
   return std::ranges::find(atoms, atom) != atoms.end();
 }
 
+// The one window that a property names; none for anything else.
+xcb_window_t window_named_by(const xcb_get_property_reply_t* property) {
+  if (property == nullptr || property->format != 32 || property->value_len != 1) return XCB_NONE;
+  return *static_cast<const xcb_window_t*>(xcb_get_property_value(property));
+}
+
+// The answer to `query` once it has come in (waiting for it when `wait`):
+// null where the server refused the question, as it does for a window that
+// is gone.
+std::optional<x11_reply_ptr<xcb_get_property_reply_t>> answer_to(xcb_connection_t* connection,
+                                                                 xcb_get_property_cookie_t query,
+                                                                 bool wait) {
+  xcb_generic_error_t* error = nullptr;
+  void* answer = nullptr;
+  if (wait) {
+    answer = xcb_get_property_reply(connection, query, &error);
+  } else if (xcb_poll_for_reply(connection, query.sequence, &answer, &error) == 0) {
+    return std::nullopt;
+  }
+  const x11_reply_ptr<xcb_generic_error_t> refusal{error};
+  return x11_reply_ptr<xcb_get_property_reply_t>{static_cast<xcb_get_property_reply_t*>(answer)};
+}
+
+xcb_get_property_cookie_t ask_property(xcb_connection_t* connection, xcb_window_t window,
+                                       xcb_atom_t property, xcb_atom_t type) {
+  return xcb_get_property(connection, 0, window, property, type, 0, UINT32_MAX / request_unit);
+}
+
 }  // namespace
 
 window_place x11_screen_area::centred_window() const {
@@ -45,19 +73,71 @@ window_place x11_screen_area::centred_window() const {
 window_place x11_screen_area::whole_screen() const { return {0, 0, width, height}; }
 
 x11_window_manager::x11_window_manager(xcb_connection_t* connection, xcb_window_t window,
-                                       const x11_atoms& atoms, x11_screen_area screen)
-    : connection_(connection), window_(window), atoms_(atoms), screen_(screen) {}
+                                       const x11_atoms& atoms, x11_screen_area screen,
+                                       std::uint32_t window_events)
+    : connection_(connection),
+      window_(window),
+      atoms_(atoms),
+      screen_(screen),
+      window_events_(window_events) {}
+
+void x11_window_manager::ask_presence() {
+  root_check_query_ =
+      ask_property(connection_, screen_.root, atoms_[net_supporting_wm_check], XCB_ATOM_WINDOW);
+  supported_query_ = ask_property(connection_, screen_.root, atoms_[net_supported], XCB_ATOM_ATOM);
+}
+
+// The check window's own word is asked for once the root has named it, so
+// that a check window that is gone or names another counts as none.
+std::optional<bool> x11_window_manager::present(bool wait) {
+  if (root_check_query_) {
+    auto named = answer_to(connection_, *root_check_query_, wait);
+    if (!named) return std::nullopt;
+    root_check_query_.reset();
+    check_window_ = window_named_by(named->get());
+    if (check_window_ == XCB_NONE) {
+      present_ = false;
+    } else {
+      own_check_query_ = ask_property(connection_, check_window_, atoms_[net_supporting_wm_check],
+                                      XCB_ATOM_WINDOW);
+    }
+  }
+  if (own_check_query_) {
+    auto confirmed = answer_to(connection_, *own_check_query_, wait);
+    if (!confirmed) return std::nullopt;
+    own_check_query_.reset();
+    present_ = window_named_by(confirmed->get()) == check_window_;
+  }
+  if (supported_query_) {
+    auto supported = answer_to(connection_, *supported_query_, wait);
+    if (!supported) return std::nullopt;
+    supported_query_.reset();
+    supports_full_screen_ =
+        *supported && holds(atoms_of(**supported), atoms_[net_wm_state_fullscreen]);
+  }
+  return present_;
+}
+
+void x11_window_manager::take_answers() {
+  const bool known_before = present_.has_value();
+  if (present(false) == false && !known_before) {
+    const std::uint32_t events =
+        window_events_ | XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_BUTTON_PRESS;
+    xcb_change_window_attributes(connection_, window_, XCB_CW_EVENT_MASK, &events);
+    if (mapped_) take_focus_if_alone();
+  }
+}
 
 bool x11_window_manager::offers_full_screen() {
-  if (!offers_full_screen_) {
-    const x11_reply_ptr<xcb_get_property_reply_t> supported{
-        xcb_get_property_reply(connection_,
-                               xcb_get_property(connection_, 0, screen_.root, atoms_[net_supported],
-                                                XCB_ATOM_ATOM, 0, UINT32_MAX / request_unit),
-                               nullptr)};
-    offers_full_screen_ = supported && holds(atoms_of(*supported), atoms_[net_wm_state_fullscreen]);
+  return present(true).value_or(false) && supports_full_screen_;
+}
+
+void x11_window_manager::pointer_arrived() { take_focus_if_alone(); }
+
+void x11_window_manager::take_focus_if_alone() {
+  if (present_ == false && mapped_) {
+    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
   }
-  return *offers_full_screen_;
 }
 
 void x11_window_manager::ask_full_screen(bool wanted) {
@@ -71,13 +151,18 @@ void x11_window_manager::ask_full_screen(bool wanted) {
 // i3 leaves a window that carries the state before it is mapped out of its
 // list of clients, and mutter may pass over a request for a window that it
 // has not taken on yet; where the first request served, the second adds
-// nothing.
+// nothing. The i3 and mutter of Debian 12 honour the first request, so no
+// test shows the second's part: it stays for the window managers that act
+// on a request only for a window they manage, as the EWMH allows, at the
+// cost of one message and no wait.
 void x11_window_manager::ask_full_screen_at_map() {
   full_screen_due_at_map_ = offers_full_screen();
   if (full_screen_due_at_map_) send_state(add_state, atoms_[net_wm_state_fullscreen], XCB_NONE);
 }
 
 void x11_window_manager::mapped() {
+  mapped_ = true;
+  take_focus_if_alone();
   if (full_screen_due_at_map_) {
     full_screen_due_at_map_ = false;
     send_state(add_state, atoms_[net_wm_state_fullscreen], XCB_NONE);
