@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 namespace sigdots::e2e {
 namespace {
@@ -19,6 +20,11 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto end_grace = 5s;
+// The X server lets a segment go once it has seen the connection of the
+// client that attached it end, a little after the program's end: wine's
+// X11 driver, which attaches one for each window, leaves it there.
+constexpr auto segment_release_limit = 1s;
+constexpr auto segment_poll_interval = 10ms;
 
 std::string_view name_of(std::string_view entry) { return entry.substr(0, entry.find('=')); }
 
@@ -85,6 +91,10 @@ sigdots_run::~sigdots_run() {
   if (!process_.has_ended()) {
     process_.send_signal(SIGKILL);
     process_.wait_for_end(end_grace);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + segment_release_limit;
+  while (shared_memory_segments_of(program) != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(segment_poll_interval);
   }
   EXPECT_EQ(shared_memory_segments_of(program), 0)
       << "shared-memory segments that the program created outlive it";
