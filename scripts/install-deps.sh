@@ -17,7 +17,8 @@ else
   # SDL draws a Wayland window's title bar through libdecor, whose plugin is
   # only recommended by it.
   packages=(g++ cmake make pkg-config libsdl2-dev libdecor-0-plugin-1-cairo
-    libxcb1-dev libxcb-shm0-dev libxcb-icccm4-dev libxcb-screensaver0-dev libxkbcommon-dev "$@")
+    libxcb1-dev libxcb-shm0-dev libxcb-icccm4-dev libxcb-screensaver0-dev libxcb-randr0-dev
+    libxkbcommon-dev "$@")
 fi
 [ "$mode" = test ] && packages+=(
   "${windows_packages[@]}"
