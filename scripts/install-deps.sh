@@ -29,6 +29,7 @@ fi
   clang libclang-rt-14-dev valgrind xdotool
   sway weston grim libwayland-dev nlohmann-json3-dev libegl-mesa0 libgl1-mesa-dri
   mutter xfwm4 icewm fluxbox i3-wm dbus-daemon dbus-x11
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )
 
 missing=()
