@@ -42,8 +42,12 @@ struct server_setup {
   std::optional<pixel_position> pointer{};
   // The window opens centred in it.
   screen_part monitor{};
-  // xrandr's arguments, run once the picture is shown.
+  // xrandr's arguments, run once the picture is shown: before Alt+Enter,
+  // or where the row gives what full screen shows before the change, once
+  // it shows that.
   std::vector<std::string> screen_change{};
+  std::optional<screen_part> full_screen_before_change{};
+  int full_screen_scale_before_change = 1;
   screen_part full_screen{};
   int full_screen_scale = 1;
 };
@@ -74,11 +78,14 @@ server_setup two_monitors(const char* name, const char* window_manager, bool poi
           .full_screen_scale = 2};
 }
 
-// A laptop's 1280x800 screen, docked once the picture is shown to a monitor
-// of 2560x1440 (at 60 Hz, as cvt gives it), which the output then shows:
-// full screen takes the larger scale that the screen has room for now, 3x.
-server_setup docked_laptop(const char* name, const char* window_manager) {
+// A laptop's 1280x800 screen, docked to a monitor of 2560x1440 (at 60 Hz,
+// as cvt gives it), which the output then shows: full screen takes the
+// larger scale that the screen has room for now, 3x. Docked in full screen,
+// the window first shows the picture at 1x on the laptop's screen.
+server_setup docked_laptop(const char* name, const char* window_manager,
+                           bool docked_in_full_screen) {
   constexpr const char* docked_mode = "2560x1440";
+  constexpr screen_part laptop_monitor{0, 0, 1280, 800};
   return {.name = name,
           .depth = 24,
           .window_manager = window_manager,
@@ -88,8 +95,10 @@ server_setup docked_laptop(const char* name, const char* window_manager) {
                        "1443", "1448", "1493", "-hsync", "+vsync"},
                       {"--addmode", "DUMMY0", docked_mode},
                       {"--output", "DUMMY0", "--mode", "1280x800", "--fb", "1280x800"}}},
-          .monitor = {0, 0, 1280, 800},
+          .monitor = laptop_monitor,
           .screen_change = {"--fb", "2560x1440", "--output", "DUMMY0", "--mode", docked_mode},
+          .full_screen_before_change =
+              docked_in_full_screen ? std::optional(laptop_monitor) : std::nullopt,
           .full_screen = {0, 0, 2560, 1440},
           .full_screen_scale = 3};
 }
@@ -112,8 +121,10 @@ const server_setup setups[] = {
     {"no_randr", 24, {"-extension", "RANDR"}, "none", true},
     two_monitors("two_monitors", "openbox", true),
     two_monitors("two_monitors_no_window_manager", "none", false),
-    docked_laptop("screen_grown", "openbox"),
-    docked_laptop("screen_grown_no_window_manager", "none"),
+    docked_laptop("screen_grown", "openbox", false),
+    docked_laptop("screen_grown_no_window_manager", "none", false),
+    docked_laptop("screen_grown_in_full_screen", "openbox", true),
+    docked_laptop("screen_grown_in_own_full_screen", "none", true),
 };
 
 class e2e_server_setup : public e2e_test, public ::testing::WithParamInterface<server_setup> {
@@ -153,18 +164,24 @@ TEST_P(e2e_server_setup, shows_the_exact_picture_and_a_key_ends_the_run) {
   const rgb_image picture = expected_plot(typical_dots);
   EXPECT_TRUE(wait_for_picture(window, picture));
   ASSERT_TRUE(has_focus_in_time(session(), window));
-  if (!setup.screen_change.empty()) {
+  if (!setup.screen_change.empty() && !setup.full_screen_before_change) {
     ASSERT_TRUE(session().change_outputs(setup.screen_change));
   }
 
   if (setup.switches_to_full_screen) {
+    const auto shows_full_screen = [&](const screen_part& part, int scale) {
+      return wait_for_picture(session().root(),
+                              centred_on_black(enlarged(picture, scale), part.width, part.height),
+                              pixel_position{part.x, part.y});
+    };
     const KeySym alt_enter[] = {XK_Alt_L, XK_Return};
     ASSERT_TRUE(press_keys(session(), alt_enter));
-    const screen_part& full = setup.full_screen;
-    EXPECT_TRUE(wait_for_picture(
-        session().root(),
-        centred_on_black(enlarged(picture, setup.full_screen_scale), full.width, full.height),
-        pixel_position{full.x, full.y}));
+    if (setup.full_screen_before_change) {
+      EXPECT_TRUE(shows_full_screen(*setup.full_screen_before_change,
+                                    setup.full_screen_scale_before_change));
+      ASSERT_TRUE(session().change_outputs(setup.screen_change));
+    }
+    EXPECT_TRUE(shows_full_screen(setup.full_screen, setup.full_screen_scale));
     ASSERT_TRUE(has_focus_in_time(session(), window));
   }
   const KeySym escape[] = {XK_Escape};
