@@ -22,9 +22,9 @@ std::optional<window_place> on_screen(const window_place& area, const x11_screen
                       static_cast<std::uint16_t>(bottom - top)};
 }
 
-bool holds(const window_place& area, x11_pointer_position pointer) {
-  return pointer.x >= area.x && pointer.y >= area.y && pointer.x - area.x < area.width &&
-         pointer.y - area.y < area.height;
+bool holds(const window_place& area, x11_screen_point point) {
+  return point.x >= area.x && point.y >= area.y && point.x - area.x < area.width &&
+         point.y - area.y < area.height;
 }
 
 int scale_of(const window_place& area) {
@@ -41,13 +41,13 @@ window_place x11_screen_area::centred_window() const {
 
 x11_screen_area screen_area_of(xcb_window_t root, std::uint16_t width, std::uint16_t height,
                                std::span<const x11_monitor> monitors,
-                               std::optional<x11_pointer_position> pointer) {
+                               std::optional<x11_screen_point> point) {
   x11_screen_area screen{root, width, height, {0, 0, width, height}};
   std::optional<x11_monitor> chosen;
   for (const x11_monitor& monitor : monitors) {
     const std::optional<window_place> shown = on_screen(monitor.area, screen);
     if (!shown) continue;
-    if (pointer && holds(*shown, *pointer)) {
+    if (point && holds(*shown, *point)) {
       chosen = x11_monitor{*shown, monitor.primary};
       break;
     }

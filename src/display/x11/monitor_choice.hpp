@@ -26,7 +26,7 @@ struct x11_monitor {
   bool primary = false;
 };
 
-struct x11_pointer_position {
+struct x11_screen_point {
   std::int16_t x;
   std::int16_t y;
 };
@@ -44,19 +44,19 @@ struct x11_screen_area {
   window_place full_screen() const { return monitor; }
 };
 
-// The screen with the monitor that holds the pointer, else the primary,
-// else the first, each as far as it lies on the screen; a server that names
-// no monitor on the screen (no RandR 1.5, or only monitors without a size)
-// is one monitor of the screen's size.
+// The screen with the monitor that holds `point` (the pointer as the window
+// opens, the window's middle afterwards), else the primary, else the
+// first, each as far as it lies on the screen; a server that names no
+// monitor on the screen (no RandR 1.5, or only monitors without a size) is
+// one monitor of the screen's size.
 x11_screen_area screen_area_of(xcb_window_t root, std::uint16_t width, std::uint16_t height,
                                std::span<const x11_monitor> monitors,
-                               std::optional<x11_pointer_position> pointer);
+                               std::optional<x11_screen_point> point);
 
 // The largest scale at which one monitor (as far as it lies on the screen)
-// shows the whole picture: a
-// full-screen window as large as its monitor takes that monitor's scale,
-// and one that a window manager spreads over several gets none that a
-// single monitor could not show.
+// shows the whole picture: a full-screen window as large as its monitor
+// takes that monitor's scale, and one that a window manager spreads over
+// several gets none that a single monitor could not show.
 int largest_monitor_scale(const x11_screen_area& screen, std::span<const x11_monitor> monitors);
 
 }  // namespace sigdots

@@ -75,18 +75,18 @@ void x11_screen_geometry::ask(const std::optional<x11_window_extent>& window) {
 
 // The point's answer, or nothing where the question was refused (a window
 // that is gone) or the point is on another screen.
-std::optional<x11_pointer_position> x11_screen_geometry::point_of(void* answer) const {
+std::optional<x11_screen_point> x11_screen_geometry::point_of(void* answer) const {
   if (answer == nullptr) return std::nullopt;
   if (point_of_window_) {
     const x11_reply_ptr<xcb_translate_coordinates_reply_t> translated{
         static_cast<xcb_translate_coordinates_reply_t*>(answer)};
     if (translated->same_screen == 0) return std::nullopt;
-    return x11_pointer_position{translated->dst_x, translated->dst_y};
+    return x11_screen_point{translated->dst_x, translated->dst_y};
   }
   const x11_reply_ptr<xcb_query_pointer_reply_t> pointer{
       static_cast<xcb_query_pointer_reply_t*>(answer)};
   if (pointer->same_screen == 0) return std::nullopt;
-  return x11_pointer_position{pointer->root_x, pointer->root_y};
+  return x11_screen_point{pointer->root_x, pointer->root_y};
 }
 
 std::optional<x11_screen_layout> x11_screen_geometry::answered(bool wait) {
@@ -100,7 +100,7 @@ std::optional<x11_screen_layout> x11_screen_geometry::answered(bool wait) {
   }
   point_query_.reset();
   const x11_reply_ptr<xcb_generic_error_t> point_refusal{point_error};
-  const std::optional<x11_pointer_position> point = point_of(point_answer);
+  const std::optional<x11_screen_point> point = point_of(point_answer);
 
   // Everything below was answered before the point's question.
   if (version_query_) {

@@ -52,7 +52,7 @@ class x11_screen_geometry {
   bool is_screen_change(const xcb_generic_event_t& event) const;
 
  private:
-  std::optional<x11_pointer_position> point_of(void* answer) const;
+  std::optional<x11_screen_point> point_of(void* answer) const;
 
   xcb_connection_t* const connection_;
   const xcb_window_t root_;

@@ -32,7 +32,7 @@ constexpr window_place whole{0, 0, screen_width_px, screen_height_px};
 struct choice_case {
   const char* name;
   std::vector<x11_monitor> monitors;
-  std::optional<x11_pointer_position> pointer;
+  std::optional<x11_screen_point> pointer;
   window_place chosen;
 };
 
@@ -54,29 +54,29 @@ const std::vector<x11_monitor> three = {{left}, {right}, {below, true}};
 INSTANTIATE_TEST_SUITE_P(
     screens, x11_monitor_choice,
     testing::Values(
-        choice_case{"pointer_in_the_first", three, x11_pointer_position{5, 5}, left},
-        choice_case{"pointer_in_the_second", three, x11_pointer_position{1920, 1079}, right},
+        choice_case{"pointer_in_the_first", three, x11_screen_point{5, 5}, left},
+        choice_case{"pointer_in_the_second", three, x11_screen_point{1920, 1079}, right},
         // The bottom-left corner of the screen is in no monitor.
-        choice_case{"pointer_between_them", three, x11_pointer_position{100, 2000}, below},
+        choice_case{"pointer_between_them", three, x11_screen_point{100, 2000}, below},
         choice_case{"pointer_elsewhere", three, std::nullopt, below},
         choice_case{"no_primary", {{left}, {right}}, std::nullopt, left},
         // A monitor turned off but still listed has no size.
         choice_case{"pointer_in_one_without_size",
                     {{{0, 0, 0, 0}, true}, {right}},
-                    x11_pointer_position{0, 0},
+                    x11_screen_point{0, 0},
                     right},
         choice_case{"reaching_past_the_screen",
                     {{{-100, 1000, 4000, 2000}}},
                     std::nullopt,
                     {0, 1000, screen_width_px, 1104}},
         choice_case{"off_the_screen", {{{4000, 0, 1920, 1080}, true}, {left}}, std::nullopt, left},
-        choice_case{"none_named", {}, x11_pointer_position{5, 5}, whole},
+        choice_case{"none_named", {}, x11_screen_point{5, 5}, whole},
         choice_case{"none_with_a_size", {{{0, 0, 0, 0}, true}}, std::nullopt, whole}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(x11_screen_area, centres_the_window_in_its_monitor_and_full_screen_covers_that_monitor) {
-  const x11_screen_area area = screen_area_of(root, screen_width_px, screen_height_px, three,
-                                              x11_pointer_position{3000, 2000});
+  const x11_screen_area area =
+      screen_area_of(root, screen_width_px, screen_height_px, three, x11_screen_point{3000, 2000});
   EXPECT_EQ(area.centred_window(), (window_place{2880, 1352, 640, 480}));
   EXPECT_EQ(area.full_screen(), below);
   // A monitor smaller than the window: the window's middle in the middle.
