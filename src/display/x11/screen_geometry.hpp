@@ -18,6 +18,7 @@
 
 namespace sigdots {
 
+// A window and its size, for the place of its middle.
 struct x11_window_extent {
   xcb_window_t window = XCB_NONE;
   std::uint16_t width = 0;
@@ -35,7 +36,8 @@ class x11_screen_geometry {
   // data was prefetched on `connection`.
   x11_screen_geometry(xcb_connection_t* connection, const xcb_screen_t& screen);
 
-  // The screen as the set-up describes it, before any answer.
+  // The screen as last told: as the set-up describes it until the first
+  // answer.
   x11_screen_layout layout() const { return layout_; }
 
   // Asks for the geometry without waiting for the answers, with the middle
