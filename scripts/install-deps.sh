@@ -17,7 +17,8 @@ else
   # SDL draws a Wayland window's title bar through libdecor, whose plugin is
   # only recommended by it.
   packages=(g++ cmake make pkg-config libsdl2-dev libdecor-0-plugin-1-cairo
-    libxcb1-dev libxcb-shm0-dev libxcb-icccm4-dev libxcb-screensaver0-dev libxkbcommon-dev "$@")
+    libxcb1-dev libxcb-shm0-dev libxcb-icccm4-dev libxcb-screensaver0-dev libxcb-randr0-dev
+    libxkbcommon-dev "$@")
 fi
 [ "$mode" = test ] && packages+=(
   "${windows_packages[@]}"
@@ -28,6 +29,7 @@ fi
   clang libclang-rt-14-dev valgrind xdotool
   sway weston grim libwayland-dev nlohmann-json3-dev libegl-mesa0 libgl1-mesa-dri
   mutter xfwm4 icewm fluxbox i3-wm dbus-daemon dbus-x11
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )
 
 missing=()

@@ -28,7 +28,8 @@ class e2e_test : public ::testing::Test {
   static void SetUpTestSuite();
   static void TearDownTestSuite();
   static void start_session(screen_size size, const std::vector<std::string>& server_arguments = {},
-                            const window_manager* manager = chosen_window_manager());
+                            const window_manager* manager = chosen_window_manager(),
+                            const x_server& server = {});
   void SetUp() override;
 
   static const x_session& session() { return *session_; }
@@ -44,8 +45,11 @@ class e2e_test : public ::testing::Test {
                                                             Window& window);
 
   // The window's client area, once it shows `expected` as the window's
-  // visual shows it.
-  static ::testing::AssertionResult wait_for_picture(Window window, const rgb_image& expected);
+  // visual shows it; or, given `corner`, the part of the client area of the
+  // expected picture's size with its top-left pixel there.
+  static ::testing::AssertionResult wait_for_picture(
+      Window window, const rgb_image& expected,
+      const std::optional<pixel_position>& corner = std::nullopt);
 
   // The typical plot, complete in its window and with the keyboard focus: the
   // program is waiting for a key.

@@ -54,6 +54,18 @@ rgb_image centred_on_black(const rgb_image& picture, int width, int height) {
   return whole;
 }
 
+rgb_image part_of(const rgb_image& picture, pixel_position corner, int width, int height) {
+  if (corner.x < 0 || corner.y < 0 || corner.x + width > picture.width() ||
+      corner.y + height > picture.height()) {
+    return {};
+  }
+  rgb_image part(width, height, black);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) part.set(x, y, picture.at(corner.x + x, corner.y + y));
+  }
+  return part;
+}
+
 picture_difference compare_pictures(const rgb_image& seen, const rgb_image& expected) {
   std::ostringstream description;
   if (seen.width() != expected.width() || seen.height() != expected.height()) {

@@ -19,9 +19,6 @@ namespace {
 // Time for the window manager to act on a resize request.
 constexpr auto resize_settle_time = 300ms;
 constexpr auto capture_interval = 1ms;
-// About centred: the window manager's frame moves the client area by its
-// border and title bar, which is 37 pixels high under mutter.
-constexpr int centring_tolerance = 48;
 constexpr int requested_width = 800;
 constexpr int requested_height = 600;
 constexpr auto cover_limit = 3s;

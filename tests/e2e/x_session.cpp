@@ -70,7 +70,7 @@ x_session::x_session(screen_size size, const std::vector<std::string>& server_ar
     : x_session(size, server_arguments, chosen_window_manager()) {}
 
 x_session::x_session(screen_size size, const std::vector<std::string>& server_arguments,
-                     const window_manager* manager)
+                     const window_manager* manager, const x_server& server)
     : manager_(manager), screen_(size) {
   XSetErrorHandler(record_error);
   if (manager_ == nullptr) {
@@ -79,7 +79,9 @@ x_session::x_session(screen_size size, const std::vector<std::string>& server_ar
                " names no window manager of the table in window_manager.cpp";
     return;
   }
-  if (!start_server(server_arguments) || !start_session_bus() || !start_window_manager()) return;
+  if (!start_server(server_arguments, server) || !start_session_bus() || !start_window_manager()) {
+    return;
+  }
   paint_root();
 }
 
@@ -90,31 +92,93 @@ x_session::~x_session() {
   stop(server_);
 }
 
-bool x_session::start_server(const std::vector<std::string>& extra_arguments) {
-  std::vector<std::string> arguments{"-displayfd",
-                                     "{fd}",
-                                     "-screen",
-                                     "0",
-                                     std::to_string(screen_.width) + "x" +
-                                         std::to_string(screen_.height) + "x" +
-                                         std::to_string(screen_.depth),
-                                     "-nolisten",
-                                     "tcp",
-                                     "-noreset"};
+bool x_session::start_server(const std::vector<std::string>& extra_arguments,
+                             const x_server& server) {
+  const char* const program = server.xorg_dummy ? "Xorg" : "Xvfb";
+  std::vector<std::string> arguments{"-displayfd", "{fd}", "-nolisten", "tcp", "-noreset"};
+  if (server.xorg_dummy) {
+    const std::vector<std::string> own = xorg_arguments();
+    if (own.empty()) return false;
+    arguments.insert(arguments.end(), own.begin(), own.end());
+  } else {
+    arguments.insert(arguments.end(),
+                     {"-screen", "0",
+                      std::to_string(screen_.width) + "x" + std::to_string(screen_.height) + "x" +
+                          std::to_string(screen_.depth)});
+  }
   arguments.insert(arguments.end(), extra_arguments.begin(), extra_arguments.end());
   const std::string number =
-      start_and_read_line(server_, "Xvfb", arguments, test_support::environment_without({}));
+      start_and_read_line(server_, program, arguments, test_support::environment_without({}));
   if (number.empty()) {
-    failure_ = "Xvfb did not start: " + output_of(server_);
+    failure_ = std::string(program) + " did not start: " + output_of(server_);
     return false;
   }
   display_name_ = ":" + number;
   display_ = XOpenDisplay(display_name_.c_str());
   if (display_ == nullptr) {
-    failure_ = "cannot connect to Xvfb on " + display_name_;
+    failure_ = std::string("cannot connect to ") + program + " on " + display_name_;
     return false;
   }
+  for (const std::vector<std::string>& command : server.output_layout) {
+    if (!change_outputs(command)) {
+      failure_ = "xrandr could not lay out the outputs of " + display_name_;
+      return false;
+    }
+  }
   return true;
+}
+
+// A configuration of the session's own, and an empty folder in place of the
+// system's, so that nothing installed for a real display (input drivers,
+// quirks) takes part. Without input devices of its own the server still
+// has XTEST's. Sharing the console and never switching it lets the server
+// run without a seat, as in a container.
+std::vector<std::string> x_session::xorg_arguments() {
+  // VideoRam, in kilobytes: room for a screen of 3840x2160 at 32 bits per
+  // pixel.
+  constexpr std::string_view configuration = R"(Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 65536
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+EndSection
+)";
+  const std::filesystem::path directory = directory_.path() / "xorg";
+  std::error_code failed;
+  std::filesystem::create_directories(directory / "xorg.conf.d", failed);
+  if (failed || !write_file(directory / "xorg.conf", std::string(configuration))) {
+    failure_ = "cannot write Xorg's configuration in " + directory.string();
+    return {};
+  }
+  return {"-config",    (directory / "xorg.conf").string(),
+          "-configdir", (directory / "xorg.conf.d").string(),
+          "-logfile",   (directory / "xorg.log").string(),
+          "-sharevts",  "-novtswitch"};
+}
+
+bool x_session::change_outputs(const std::vector<std::string>& arguments) const {
+  std::vector<std::string> command{"-display", display_name_};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  test_support::child_process xrandr;
+  return xrandr.start(
+             {program_in_path("xrandr"), command, test_support::environment_without({}), "/"}) &&
+         xrandr.wait_for_end(desktop_start_limit) && xrandr.end().exited &&
+         xrandr.end().exit_code == 0;
 }
 
 // A bus of the session's own, so that nothing the window manager does on it

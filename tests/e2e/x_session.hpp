@@ -1,6 +1,7 @@
 #pragma once
 
-// A private X desktop for a test suite: an Xvfb server on a display number
+// A private X desktop for a test suite: an X server (Xvfb, or Xorg with its
+// dummy video driver where the screen's monitors matter) on a display number
 // that the server picks itself, so that suites can run side by side, with
 // the chosen window manager (window_manager.hpp) managing its windows as on
 // a user's desktop, given a session bus where it wants one.
@@ -25,15 +26,26 @@ struct screen_size {
 // The screen of a common desktop, where the window has room around it.
 inline constexpr screen_size desktop_screen{1024, 768};
 
+// Xvfb's screen is one monitor of a fixed size. Xorg's dummy driver (run as
+// root, which the tests are) has RandR's outputs, which xrandr's commands
+// resize, add and place as monitors of one screen; the session's size is
+// then what they make of it.
+struct x_server {
+  bool xorg_dummy = false;
+  // xrandr's arguments, one command each, run in turn before the window
+  // manager starts.
+  std::vector<std::vector<std::string>> output_layout{};
+};
+
 class x_session {
  public:
   // Starts the server with a screen of `size`, given `server_arguments`
   // beyond its own (as "-extension", "MIT-SHM" takes an extension away), and
   // the window manager, and waits until both are ready.
   explicit x_session(screen_size size, const std::vector<std::string>& server_arguments = {});
-  // As above, under `manager` rather than the chosen one.
+  // As above, under `manager` rather than the chosen one, on `server`.
   x_session(screen_size size, const std::vector<std::string>& server_arguments,
-            const window_manager* manager);
+            const window_manager* manager, const x_server& server = {});
   ~x_session();
   x_session(const x_session&) = delete;
   x_session& operator=(const x_session&) = delete;
@@ -65,6 +77,10 @@ class x_session {
   // that only the clients notice. The session is not ready afterwards.
   void end_server();
 
+  // Runs xrandr with `arguments` on the session's display: whether it
+  // succeeded.
+  bool change_outputs(const std::vector<std::string>& arguments) const;
+
   // Stops the server in its tracks and lets it go on, as a display that
   // stops answering and comes back would: its clients' connections stay
   // open. This side must make no X call in between.
@@ -72,7 +88,8 @@ class x_session {
   void resume_server() const;
 
  private:
-  bool start_server(const std::vector<std::string>& extra_arguments);
+  bool start_server(const std::vector<std::string>& extra_arguments, const x_server& server);
+  std::vector<std::string> xorg_arguments();
   bool start_session_bus();
   bool start_window_manager();
   bool window_manager_ready() const;

@@ -42,6 +42,10 @@ struct window_geometry {
   bool viewable = false;
 };
 
+// About centred: the window manager's frame moves the client area by its
+// border and title bar, which is 37 pixels high under mutter.
+inline constexpr int centring_tolerance = 48;
+
 // Nothing when the window does not exist (any more).
 std::optional<window_geometry> geometry_of(const x_session& session, Window window);
 

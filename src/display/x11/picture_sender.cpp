@@ -97,12 +97,7 @@ void x11_picture_sender::set_up(xcb_connection_t* connection, xcb_window_t windo
   format_ = format;
   cells_ = cells;
   largest_scale_ = largest_scale;
-  const bool memory_offered = may_share_memory(display_name, server_offers_shared_memory);
-  transfer_ = picture_transfer_for(memory_offered, memory_offered && attach_shared_memory());
-  if (transfer_ == x11_picture_transfer::put_image) {
-    unshared_image_.resize(image_size());
-    image_ = unshared_image_;
-  }
+  take_room(may_share_memory(display_name, server_offers_shared_memory));
   // Kept within the server's limit for a plain request: a larger one would
   // first ask the server for its extended limit, a round trip.
   request_pixel_bytes_ =
@@ -112,12 +107,35 @@ void x11_picture_sender::set_up(xcb_connection_t* connection, xcb_window_t windo
   apply_palette(palette{});
 }
 
+void x11_picture_sender::take_room(bool share_memory) {
+  transfer_ = picture_transfer_for(share_memory, share_memory && attach_shared_memory());
+  if (transfer_ == x11_picture_transfer::put_image) {
+    unshared_image_.resize(image_size());
+    unshared_image_.shrink_to_fit();
+    image_ = unshared_image_;
+  }
+}
+
 void x11_picture_sender::release(bool server_answers) {
   if (server_answers && transfer_ == x11_picture_transfer::shared_memory) {
     xcb_shm_detach(connection_, segment_);
   }
   if (segment_address_ != nullptr) shmdt(segment_address_);
   if (!mapped_memory_.empty()) munmap(mapped_memory_.data(), mapped_memory_.size());
+  segment_ = XCB_NONE;
+  segment_address_ = nullptr;
+  mapped_memory_ = {};
+  image_ = {};
+}
+
+// A segment that the server took before is offered again at the new size;
+// the palette's pixels stay as they are.
+void x11_picture_sender::make_room(int largest_scale) {
+  if (largest_scale == largest_scale_) return;
+  const bool shared = transfer_ == x11_picture_transfer::shared_memory;
+  release(xcb_connection_has_error(connection_) == 0);
+  largest_scale_ = largest_scale;
+  take_room(shared);
 }
 
 // A colour map's cells take the new colours, and what the window shows

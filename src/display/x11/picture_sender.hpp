@@ -40,6 +40,10 @@ class x11_picture_sender {
   // Tells the server to let the segment go while it still answers; frees
   // this side's part in any case.
   void release(bool server_answers);
+  // Room for the picture at `largest_scale` in place of the scale before,
+  // larger or smaller, as the screen changes: the memory follows the
+  // screen. A new shared segment costs one round trip, as at the set-up.
+  void make_room(int largest_scale);
 
   void apply_palette(const palette& colours);
   // The picture's rows `rows`, the picture placed in the window as
@@ -48,6 +52,7 @@ class x11_picture_sender {
 
  private:
   std::size_t image_size() const;
+  void take_room(bool share_memory);
   bool attach_shared_memory();
   bool attach_system_v_segment(std::size_t size);
   bool attached(xcb_void_cookie_t attach);

@@ -5,6 +5,7 @@
 #include "display/x11/window.hpp"
 
 #include <unistd.h>
+#include <xcb/randr.h>
 #include <xcb/screensaver.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -27,6 +28,7 @@
 #include "display/x11/picture_sender.hpp"
 #include "display/x11/pixel_format.hpp"
 #include "display/x11/replies.hpp"
+#include "display/x11/screen_geometry.hpp"
 #include "display/x11/window_manager.hpp"
 #include "process/standard_error.hpp"
 
@@ -71,7 +73,10 @@ class x11_display final : public window_layer {
   bool choose_visual();
   bool take_colour_cells(xcb_alloc_color_cells_cookie_t cookie);
   void set_size_hints(const window_place& place, bool fixed);
-  void set_standard_properties(const std::string& title, const window_place& place);
+  void set_standard_properties(const std::string& title);
+  window_place opening_place() const;
+  void take_screen_layout(const x11_screen_layout& layout);
+  void place_window_in_monitor();
   void set_arrow_cursor();
   void set_named_properties(const std::string& title);
   bool take_atoms(std::span<const xcb_intern_atom_cookie_t> cookies);
@@ -83,11 +88,13 @@ class x11_display final : public window_layer {
   std::optional<window_event> event_of(const xcb_generic_event_t& event);
   std::optional<window_event> size_change(const xcb_configure_notify_event_t& change);
   std::optional<window_event> window_state_change(const x11_window_state& state);
+  std::optional<window_event> screen_change(const x11_screen_layout& layout);
   std::optional<window_event> no_more_events();
 
   xcb_connection_t* const connection_;
   const xcb_setup_t* const setup_;
   const xcb_screen_t* screen_ = nullptr;
+  std::optional<x11_screen_geometry> screen_geometry_;
   x11_screen_area screen_area_;
   const std::string display_name_;
   const screen_picture* picture_ = nullptr;
@@ -102,8 +109,8 @@ class x11_display final : public window_layer {
   xcb_colormap_t own_colour_map_ = XCB_NONE;
   std::optional<x11_colour_cells> colour_cells_;
   x11_picture_sender picture_sender_;
-  // The scale that fits the screen as it was at open, the largest that the
-  // sender has room for.
+  // The largest scale at which one of the screen's monitors shows the whole
+  // picture, as the screen is now; the sender has room for it.
   int largest_scale_ = 1;
 
   x11_keyboard_map keyboard_;
@@ -140,7 +147,9 @@ x11_display::x11_display(xcb_connection_t* connection, int screen_number, std::s
   }
   if (screens.rem > 0) {
     screen_ = screens.data;
-    screen_area_ = {screen_->root, screen_->width_in_pixels, screen_->height_in_pixels};
+    screen_geometry_.emplace(connection_, *screen_);
+    screen_area_ = screen_geometry_->layout().area;
+    largest_scale_ = screen_geometry_->layout().largest_scale;
   }
 }
 
@@ -238,7 +247,7 @@ void x11_display::set_size_hints(const window_place& place, bool fixed) {
 }
 
 // What needs no atom of the server's: these go out with the window.
-void x11_display::set_standard_properties(const std::string& title, const window_place& place) {
+void x11_display::set_standard_properties(const std::string& title) {
   const auto title_length = static_cast<std::uint32_t>(title.size());
   xcb_icccm_set_wm_name(connection_, window_, XCB_ATOM_STRING, 8, title_length, title.c_str());
   // Instance and class, each ended by its NUL.
@@ -252,7 +261,6 @@ void x11_display::set_standard_properties(const std::string& title, const window
                                     static_cast<std::uint32_t>(std::strlen(host.data())),
                                     host.data());
   }
-  set_size_hints(place, !full_screen_);
   // The window takes the keyboard focus when the window manager offers it.
   xcb_icccm_wm_hints_t hints{};
   xcb_icccm_wm_hints_set_input(&hints, 1);
@@ -321,18 +329,42 @@ void x11_display::fetch_keyboard() {
                 xcb_get_modifier_mapping(connection_));
 }
 
+window_place x11_display::opening_place() const {
+  return full_screen_ ? screen_area_.full_screen() : screen_area_.centred_window();
+}
+
+void x11_display::take_screen_layout(const x11_screen_layout& layout) {
+  screen_area_ = layout.area;
+  largest_scale_ = layout.largest_scale;
+  window_manager_->screen_changed(screen_area_);
+}
+
+// Centred in its monitor, or covering it in full screen where the window
+// manager leaves full screen to the window, before the window is mapped.
+void x11_display::place_window_in_monitor() {
+  const window_place place = opening_place();
+  const std::array<std::uint32_t, 4> geometry = {static_cast<std::uint32_t>(place.x),
+                                                 static_cast<std::uint32_t>(place.y), place.width,
+                                                 place.height};
+  xcb_configure_window(connection_, window_,
+                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                           XCB_CONFIG_WINDOW_HEIGHT,
+                       geometry.data());
+  set_size_hints(place, !full_screen_);
+  width_ = place.width;
+  height_ = place.height;
+  place_picture();
+}
+
 bool x11_display::open(const screen_picture& picture, const std::string& title, bool full_screen) {
   picture_ = &picture;
   full_screen_ = full_screen;
   if (!choose_visual()) return false;
   xcb_prefetch_extension_data(connection_, &xcb_shm_id);
   xcb_prefetch_extension_data(connection_, &xcb_screensaver_id);
-  const window_place place =
-      full_screen ? screen_area_.whole_screen() : screen_area_.centred_window();
-  width_ = place.width;
-  height_ = place.height;
-  largest_scale_ = full_screen_placement(screen_->width_in_pixels, screen_->height_in_pixels).scale;
-  place_picture();
+  xcb_prefetch_extension_data(connection_, &xcb_randr_id);
+  // Where the window goes once its monitor is known.
+  const window_place place = opening_place();
   // A black background: whatever the server shows of the window before the
   // first picture arrives, or of a part uncovered before it is painted
   // again, is the cleared picture's colour. A visual other than the root's
@@ -362,7 +394,7 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
   const auto keys = xcb_get_keyboard_mapping(connection_, setup_->min_keycode,
                                              setup_->max_keycode - setup_->min_keycode + 1);
   const auto modifiers = xcb_get_modifier_mapping(connection_);
-  set_standard_properties(title, place);
+  set_standard_properties(title);
   set_arrow_cursor();
   graphics_ = xcb_generate_id(connection_);
   const std::uint32_t no_exposures = 0;
@@ -383,8 +415,16 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
       xcb_get_extension_data(connection_, &xcb_screensaver_id);
   screen_saver_offered_ = screen_saver != nullptr && screen_saver->present != 0;
   set_named_properties(title);
+  // RandR's questions need the answer to its extension's, which came in
+  // the first wait: the open waits once more, for them, and the window
+  // manager's answers come in with theirs.
+  screen_geometry_->ask();
   window_manager_.emplace(connection_, window_, atoms_, screen_area_, window_events);
   window_manager_->ask_presence();
+  if (const std::optional<x11_screen_layout> layout = screen_geometry_->answered(true)) {
+    take_screen_layout(*layout);
+  }
+  place_window_in_monitor();
   if (full_screen_ && !window_manager_->offers_full_screen())
     window_manager_->ask_full_screen(true);
   picture_sender_.set_up(connection_, window_, graphics_, format_, colour_cells_, largest_scale_,
@@ -432,8 +472,9 @@ void x11_display::show_rows(row_range rows) {
   sent_in_pass_ = true;
 }
 
-// A window that has grown past the screen it opened on keeps the scale that
-// fits that screen.
+// A window larger than any one monitor (spread over several by a window
+// manager, or grown past the screen) keeps the scale that the largest
+// monitor shows whole.
 void x11_display::place_picture() {
   placement_ = full_screen_placement(width_, height_);
   if (placement_.scale > largest_scale_) {
@@ -446,7 +487,7 @@ void x11_display::place_picture() {
 // are lifted for full screen, which is larger.
 bool x11_display::switch_full_screen(bool wanted) {
   if (lost_) return full_screen_;
-  if (wanted) set_size_hints(screen_area_.whole_screen(), false);
+  if (wanted) set_size_hints(screen_area_.full_screen(), false);
   window_manager_->ask_full_screen(wanted);
   if (!wanted) set_size_hints(screen_area_.centred_window(), true);
   full_screen_ = wanted;
@@ -496,7 +537,24 @@ std::optional<window_event> x11_display::window_state_change(const x11_window_st
   return activity_change();
 }
 
+// The largest scale follows the screen, and the picture with it where its
+// place or scale changes.
+std::optional<window_event> x11_display::screen_change(const x11_screen_layout& layout) {
+  take_screen_layout(layout);
+  picture_sender_.make_room(largest_scale_);
+  const picture_placement before = placement_;
+  place_picture();
+  if (placement_ == before) return std::nullopt;
+  xcb_clear_area(connection_, 0, window_, 0, 0, 0, 0);
+  repaint_due_ = true;
+  return window_event{window_event_kind::picture_lost};
+}
+
 std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& event) {
+  if (screen_geometry_->is_screen_change(event)) {
+    screen_geometry_->ask(x11_window_extent{window_, width_, height_});
+    return std::nullopt;
+  }
   switch (event.response_type & event_type_mask) {
     case XCB_KEY_PRESS: {
       const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
@@ -596,6 +654,9 @@ std::optional<window_event> x11_display::next_event() {
     xcb_flush(connection_);
     if (const std::optional<x11_window_state> state = window_manager_->answered_window_state()) {
       if (std::optional<window_event> meant = window_state_change(*state)) return meant;
+    }
+    if (const std::optional<x11_screen_layout> layout = screen_geometry_->answered(false)) {
+      if (std::optional<window_event> meant = screen_change(*layout)) return meant;
     }
     window_manager_->take_answers();
     const x11_reply_ptr<xcb_generic_event_t> queued{xcb_poll_for_queued_event(connection_)};

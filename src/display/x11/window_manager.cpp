@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <span>
 
-#include "display/screen.hpp"
 #include "display/x11/replies.hpp"
 
 namespace sigdots {
@@ -64,13 +63,6 @@ xcb_get_property_cookie_t ask_property(xcb_connection_t* connection, xcb_window_
 }
 
 }  // namespace
-
-window_place x11_screen_area::centred_window() const {
-  return {static_cast<std::int16_t>((width - screen_width) / 2),
-          static_cast<std::int16_t>((height - screen_height) / 2), screen_width, screen_height};
-}
-
-window_place x11_screen_area::whole_screen() const { return {0, 0, width, height}; }
 
 x11_window_manager::x11_window_manager(xcb_connection_t* connection, xcb_window_t window,
                                        const x11_atoms& atoms, x11_screen_area screen,
@@ -219,8 +211,14 @@ void x11_window_manager::send_state(std::uint32_t action, xcb_atom_t first, xcb_
   send_to_root(atoms_[net_wm_state], {action, first, second, source_application, 0});
 }
 
+void x11_window_manager::screen_changed(const x11_screen_area& screen) {
+  screen_ = screen;
+  if (own_full_screen_) place_without_window_manager(true);
+}
+
 void x11_window_manager::place_without_window_manager(bool full_screen) {
-  const window_place place = full_screen ? screen_.whole_screen() : screen_.centred_window();
+  own_full_screen_ = full_screen;
+  const window_place place = full_screen ? screen_.full_screen() : screen_.centred_window();
   if (full_screen) {
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atoms_[motif_wm_hints],
                         atoms_[motif_wm_hints], 32, no_decorations.size(), no_decorations.data());

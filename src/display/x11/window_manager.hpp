@@ -3,7 +3,7 @@
 // The window's dialogue with the window manager: asking for full screen and
 // leaving it, undoing a maximise, asking for the focus, reading the state it
 // records for the window, and, where no window manager knows full screen,
-// the window's own placement over the whole screen; where there is none at
+// the window's own placement over its monitor; where there is none at
 // all, the window takes the keyboard focus itself. It knows the connection,
 // the window, the atoms and the screen it is handed, never the window's
 // class; the window decides what the answers mean.
@@ -15,25 +15,9 @@
 #include <optional>
 
 #include "display/x11/atoms.hpp"
+#include "display/x11/monitor_choice.hpp"
 
 namespace sigdots {
-
-struct window_place {
-  std::int16_t x;
-  std::int16_t y;
-  std::uint16_t width;
-  std::uint16_t height;
-};
-
-// The screen the window opens on: its root window and its size in pixels.
-struct x11_screen_area {
-  xcb_window_t root = XCB_NONE;
-  std::uint16_t width = 0;
-  std::uint16_t height = 0;
-
-  window_place centred_window() const;
-  window_place whole_screen() const;
-};
 
 // What the window manager records of the window in _NET_WM_STATE.
 struct x11_window_state {
@@ -63,9 +47,12 @@ class x11_window_manager {
   bool offers_full_screen();
 
   // Asks for full screen or for the window again. Without a window manager
-  // that knows full screen, the window itself covers the screen, without
+  // that knows full screen, the window itself covers its monitor, without
   // decorations, and comes back to its place afterwards.
   void ask_full_screen(bool wanted);
+  // The screen or its monitors changed: a full screen of the window's own
+  // covers its monitor as it is now.
+  void screen_changed(const x11_screen_area& screen);
   // A window that opens in full screen asks for it as it is mapped, and once
   // more when the window manager has mapped it (mapped()).
   void ask_full_screen_at_map();
@@ -92,7 +79,7 @@ class x11_window_manager {
   xcb_connection_t* const connection_;
   const xcb_window_t window_;
   const x11_atoms atoms_;
-  const x11_screen_area screen_;
+  x11_screen_area screen_;
   const std::uint32_t window_events_;
   // The root's check window, then the check window's own word on itself.
   std::optional<xcb_get_property_cookie_t> root_check_query_;
@@ -102,6 +89,7 @@ class x11_window_manager {
   std::optional<bool> present_;
   bool supports_full_screen_ = false;
   bool mapped_ = false;
+  bool own_full_screen_ = false;
   // Opened in full screen, and the window manager yet to be asked again.
   bool full_screen_due_at_map_ = false;
   std::optional<xcb_get_property_cookie_t> state_query_;

@@ -1,6 +1,7 @@
 // The picture's way to a real X server (a private Xvfb): after the whole
 // picture, rows sent on their own land where they belong and show what the
-// picture holds there now, through shared memory as through PutImage.
+// picture holds there now, through shared memory as through PutImage; the
+// room for the picture follows the largest scale up and down.
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -91,6 +92,30 @@ TEST_P(x11_picture_sender_on_a_server, shows_rows_sent_after_the_whole_picture_i
     for (int x = 0; x < screen_width; ++x) expected.set(x, y, e2e::dot_white);
   }
   EXPECT_TRUE(shows(expected));
+}
+
+// The window shows the enlarged picture's top-left quarter at scale 2.
+TEST_P(x11_picture_sender_on_a_server, makes_room_for_a_larger_scale_and_back_with_its_palette) {
+  auto picture = std::make_unique<screen_picture>();
+  for (screen_row& row : *picture) row.fill(black_index);
+  for (int y = changed_rows.first; y <= changed_rows.last; ++y) (*picture)[y].fill(white_index);
+  const auto white_rows = [](int scale) {
+    e2e::rgb_image expected(screen_width, screen_height, e2e::black);
+    for (int y = changed_rows.first * scale; y < (changed_rows.last + 1) * scale; ++y) {
+      for (int x = 0; x < screen_width; ++x) expected.set(x, y, e2e::dot_white);
+    }
+    return expected;
+  };
+  constexpr int larger_scale = 2;
+  sender_.make_room(larger_scale);
+  sender_.send(*picture, {0, screen_height - 1}, {larger_scale, 0, 0});
+  xcb_flush(connection_);
+  ASSERT_TRUE(shows(white_rows(larger_scale)));
+
+  sender_.make_room(1);
+  sender_.send(*picture, {0, screen_height - 1}, {1, 0, 0});
+  xcb_flush(connection_);
+  EXPECT_TRUE(shows(white_rows(1)));
 }
 
 INSTANTIATE_TEST_SUITE_P(transfers, x11_picture_sender_on_a_server, testing::Values(true, false),
