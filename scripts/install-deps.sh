@@ -14,9 +14,11 @@ windows_packages=(cmake make g++-mingw-w64-x86-64-posix wine64 dpkg-dev googlete
 if [ "$mode" = windows ]; then
   packages=("${windows_packages[@]}" "$@")
 else
-  # SDL draws a Wayland window's title bar through libdecor, whose plugin is
-  # only recommended by it.
-  packages=(g++ cmake make pkg-config libsdl2-dev libdecor-0-plugin-1-cairo
+  # libdecor draws a Wayland window's title bar through its plugin, which
+  # it only recommends; wayland-scanner (libwayland-bin, with libwayland-dev)
+  # writes the protocols' code from wayland-protocols.
+  packages=(g++ cmake make pkg-config libdecor-0-plugin-1-cairo libdecor-0-dev
+    libwayland-dev wayland-protocols
     libxcb1-dev libxcb-shm0-dev libxcb-icccm4-dev libxcb-screensaver0-dev libxcb-randr0-dev
     libxkbcommon-dev "$@")
 fi
@@ -27,7 +29,7 @@ fi
   clang-format clang-tidy cppcheck
   mandoc groff-base dpkg-dev lintian
   clang libclang-rt-14-dev valgrind xdotool
-  sway weston grim libwayland-dev nlohmann-json3-dev libegl-mesa0 libgl1-mesa-dri
+  sway weston grim nlohmann-json3-dev libegl-mesa0 libgl1-mesa-dri
   mutter xfwm4 icewm fluxbox i3-wm dbus-daemon dbus-x11
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )

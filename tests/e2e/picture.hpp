@@ -73,4 +73,9 @@ struct picture_difference {
 
 picture_difference compare_pictures(const rgb_image& seen, const rgb_image& expected);
 
+// The first pixels of `seen` in a colour that `picture` does not have, as a
+// compositor that blends neighbouring pixels would make; empty when there
+// are none.
+std::string colours_not_in(const rgb_image& seen, const rgb_image& picture);
+
 }  // namespace sigdots::e2e
