@@ -15,7 +15,8 @@ seconds="${1:-60}"
 build=build-fuzz
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ "-DSIGDOTS_SANITIZE=address;undefined" -DSIGDOTS_FUZZ=ON >/dev/null
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "-DSIGDOTS_SANITIZE=address;undefined" \
+  -DSIGDOTS_FUZZ=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target sigdots_load_fuzzer
 
 seeds=(tests/fuzz/fixtures tests/e2e/fixtures examples)
