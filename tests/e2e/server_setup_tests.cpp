@@ -10,9 +10,12 @@
 
 #include <X11/keysym.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_test.hpp"
@@ -138,6 +141,29 @@ class e2e_server_setup : public e2e_test, public ::testing::WithParamInterface<s
   }
 };
 
+constexpr auto place_poll_interval = 5ms;
+
+// The window is shown before the program knows the monitors, and moves to
+// its monitor's middle once it does.
+::testing::AssertionResult centred_in_time(const x_session& session, Window window,
+                                           const screen_part& monitor) {
+  const int centred_x = monitor.x + (monitor.width - plot_width) / 2;
+  const int centred_y = monitor.y + (monitor.height - plot_height) / 2;
+  const auto deadline = std::chrono::steady_clock::now() + picture_limit;
+  std::optional<window_geometry> seen;
+  do {
+    seen = geometry_of(session, window);
+    if (seen && std::abs(seen->x - centred_x) <= centring_tolerance &&
+        std::abs(seen->y - centred_y) <= centring_tolerance) {
+      return ::testing::AssertionSuccess();
+    }
+    std::this_thread::sleep_for(place_poll_interval);
+  } while (std::chrono::steady_clock::now() < deadline);
+  if (!seen) return ::testing::AssertionFailure() << "the window is gone";
+  return ::testing::AssertionFailure() << "the window is at (" << seen->x << "," << seen->y
+                                       << "), not about (" << centred_x << "," << centred_y << ")";
+}
+
 ::testing::AssertionResult has_focus_in_time(const x_session& session, Window window) {
   const bool focused = session.managed() ? give_focus(session, window, focus_limit)
                                          : wait_for_focus(session, window, focus_limit);
@@ -155,12 +181,7 @@ TEST_P(e2e_server_setup, shows_the_exact_picture_and_a_key_ends_the_run) {
   const auto run = start(typical_case);
   Window window = None;
   ASSERT_TRUE(wait_for_window(run->process(), window));
-  const auto opened = geometry_of(session(), window);
-  ASSERT_TRUE(opened);
-  EXPECT_NEAR(opened->x, setup.monitor.x + (setup.monitor.width - plot_width) / 2,
-              centring_tolerance);
-  EXPECT_NEAR(opened->y, setup.monitor.y + (setup.monitor.height - plot_height) / 2,
-              centring_tolerance);
+  EXPECT_TRUE(centred_in_time(session(), window, setup.monitor));
   const rgb_image picture = expected_plot(typical_dots);
   EXPECT_TRUE(wait_for_picture(window, picture));
   ASSERT_TRUE(has_focus_in_time(session(), window));

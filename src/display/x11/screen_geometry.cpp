@@ -89,13 +89,11 @@ std::optional<x11_screen_point> x11_screen_geometry::point_of(void* answer) cons
   return x11_screen_point{pointer->root_x, pointer->root_y};
 }
 
-std::optional<x11_screen_layout> x11_screen_geometry::answered(bool wait) {
+std::optional<x11_screen_layout> x11_screen_geometry::answered() {
   if (!point_query_) return std::nullopt;
   void* point_answer = nullptr;
   xcb_generic_error_t* point_error = nullptr;
-  if (wait) {
-    point_answer = xcb_wait_for_reply(connection_, *point_query_, &point_error);
-  } else if (xcb_poll_for_reply(connection_, *point_query_, &point_answer, &point_error) == 0) {
+  if (xcb_poll_for_reply(connection_, *point_query_, &point_answer, &point_error) == 0) {
     return std::nullopt;
   }
   point_query_.reset();

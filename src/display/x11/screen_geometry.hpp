@@ -45,10 +45,10 @@ class x11_screen_geometry {
   // time also for RandR's version and its events of screen changes, or,
   // without RandR, for the root's.
   void ask(const std::optional<x11_window_extent>& window = std::nullopt);
-  // The answers once they have come in, waiting for them when `wait`;
-  // nothing where no question is out. A refused question leaves its part
-  // as it was.
-  std::optional<x11_screen_layout> answered(bool wait);
+  // The answers once they have all come in, without waiting for them;
+  // nothing until then, and nothing where no question is out. A refused
+  // question leaves its part as it was.
+  std::optional<x11_screen_layout> answered();
 
   // Whether `event` tells of a change of the screen.
   bool is_screen_change(const xcb_generic_event_t& event) const;

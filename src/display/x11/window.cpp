@@ -76,7 +76,8 @@ class x11_display final : public window_layer {
   void set_standard_properties(const std::string& title);
   window_place opening_place() const;
   void take_screen_layout(const x11_screen_layout& layout);
-  void place_window_in_monitor();
+  void cover_monitor_before_map();
+  void move_to_chosen_monitor();
   void set_arrow_cursor();
   void set_named_properties(const std::string& title);
   bool take_atoms(std::span<const xcb_intern_atom_cookie_t> cookies);
@@ -123,6 +124,10 @@ class x11_display final : public window_layer {
   std::uint16_t height_ = screen_height;
   picture_placement placement_{1, 0, 0};
   bool full_screen_ = false;
+  // Where the window opened without knowing the monitors, until their first
+  // answer tells whether it belongs elsewhere. A change of the screen before
+  // that answer asks again by the window's middle, and the window stays.
+  std::optional<window_place> place_before_monitors_;
   bool focused_ = true;
   bool mapped_ = true;
   bool hidden_ = false;
@@ -339,10 +344,10 @@ void x11_display::take_screen_layout(const x11_screen_layout& layout) {
   window_manager_->screen_changed(screen_area_);
 }
 
-// Centred in its monitor, or covering it in full screen where the window
-// manager leaves full screen to the window, before the window is mapped.
-void x11_display::place_window_in_monitor() {
-  const window_place place = opening_place();
+// Over its monitor before the window is mapped, so that a window manager's
+// full screen covers that one, as the window's own does.
+void x11_display::cover_monitor_before_map() {
+  const window_place place = screen_area_.full_screen();
   const std::array<std::uint32_t, 4> geometry = {static_cast<std::uint32_t>(place.x),
                                                  static_cast<std::uint32_t>(place.y), place.width,
                                                  place.height};
@@ -350,10 +355,23 @@ void x11_display::place_window_in_monitor() {
                        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                            XCB_CONFIG_WINDOW_HEIGHT,
                        geometry.data());
-  set_size_hints(place, !full_screen_);
+  set_size_hints(place, false);
   width_ = place.width;
   height_ = place.height;
   place_picture();
+}
+
+// The window is shown before the monitors are known, centred on the whole
+// screen; on a screen of one monitor that is its place already. Moved by
+// the user's own choice, as it opened, so that a window manager grants it.
+void x11_display::move_to_chosen_monitor() {
+  const window_place place = screen_area_.centred_window();
+  if (place == *place_before_monitors_) return;
+  set_size_hints(place, true);
+  const std::array<std::uint32_t, 2> position = {static_cast<std::uint32_t>(place.x),
+                                                 static_cast<std::uint32_t>(place.y)};
+  xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                       position.data());
 }
 
 bool x11_display::open(const screen_picture& picture, const std::string& title, bool full_screen) {
@@ -363,7 +381,8 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
   xcb_prefetch_extension_data(connection_, &xcb_shm_id);
   xcb_prefetch_extension_data(connection_, &xcb_screensaver_id);
   xcb_prefetch_extension_data(connection_, &xcb_randr_id);
-  // Where the window goes once its monitor is known.
+  // Where the window goes before the monitors are known: on the screen as
+  // the set-up describes it, as one monitor.
   const window_place place = opening_place();
   // A black background: whatever the server shows of the window before the
   // first picture arrives, or of a part uncovered before it is painted
@@ -395,6 +414,10 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
                                              setup_->max_keycode - setup_->min_keycode + 1);
   const auto modifiers = xcb_get_modifier_mapping(connection_);
   set_standard_properties(title);
+  set_size_hints(place, !full_screen_);
+  width_ = place.width;
+  height_ = place.height;
+  place_picture();
   set_arrow_cursor();
   graphics_ = xcb_generate_id(connection_);
   const std::uint32_t no_exposures = 0;
@@ -416,17 +439,22 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
   screen_saver_offered_ = screen_saver != nullptr && screen_saver->present != 0;
   set_named_properties(title);
   // RandR's questions need the answer to its extension's, which came in
-  // the first wait: the open waits once more, for them, and the window
-  // manager's answers come in with theirs.
+  // the first wait. A window is mapped without waiting for theirs, which a
+  // later pass takes. Full screen waits for the window manager's answers,
+  // whose full screen it is, and the screen's come before them.
   screen_geometry_->ask();
   window_manager_.emplace(connection_, window_, atoms_, screen_area_, window_events);
   window_manager_->ask_presence();
-  if (const std::optional<x11_screen_layout> layout = screen_geometry_->answered(true)) {
-    take_screen_layout(*layout);
+  if (full_screen_) {
+    const bool offered = window_manager_->offers_full_screen();
+    if (const std::optional<x11_screen_layout> layout = screen_geometry_->answered()) {
+      take_screen_layout(*layout);
+    }
+    cover_monitor_before_map();
+    if (!offered) window_manager_->ask_full_screen(true);
+  } else {
+    place_before_monitors_ = place;
   }
-  place_window_in_monitor();
-  if (full_screen_ && !window_manager_->offers_full_screen())
-    window_manager_->ask_full_screen(true);
   picture_sender_.set_up(connection_, window_, graphics_, format_, colour_cells_, largest_scale_,
                          display_name_, shared_memory != nullptr && shared_memory->present != 0);
   return xcb_connection_has_error(connection_) == 0;
@@ -541,6 +569,10 @@ std::optional<window_event> x11_display::window_state_change(const x11_window_st
 // place or scale changes.
 std::optional<window_event> x11_display::screen_change(const x11_screen_layout& layout) {
   take_screen_layout(layout);
+  if (place_before_monitors_) {
+    if (!full_screen_) move_to_chosen_monitor();
+    place_before_monitors_.reset();
+  }
   picture_sender_.make_room(largest_scale_);
   const picture_placement before = placement_;
   place_picture();
@@ -552,6 +584,7 @@ std::optional<window_event> x11_display::screen_change(const x11_screen_layout& 
 
 std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& event) {
   if (screen_geometry_->is_screen_change(event)) {
+    place_before_monitors_.reset();
     screen_geometry_->ask(x11_window_extent{window_, width_, height_});
     return std::nullopt;
   }
@@ -655,7 +688,7 @@ std::optional<window_event> x11_display::next_event() {
     if (const std::optional<x11_window_state> state = window_manager_->answered_window_state()) {
       if (std::optional<window_event> meant = window_state_change(*state)) return meant;
     }
-    if (const std::optional<x11_screen_layout> layout = screen_geometry_->answered(false)) {
+    if (const std::optional<x11_screen_layout> layout = screen_geometry_->answered()) {
       if (std::optional<window_event> meant = screen_change(*layout)) return meant;
     }
     window_manager_->take_answers();
