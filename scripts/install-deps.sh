@@ -27,6 +27,8 @@ fi
   mandoc groff-base dpkg-dev lintian
   clang libclang-rt-14-dev valgrind xdotool
   sway weston grim libwayland-dev nlohmann-json3-dev libegl-mesa0 libgl1-mesa-dri
+  # xdg-shell's description, for the benchmarks' bare Wayland client
+  wayland-protocols
   mutter xfwm4 icewm fluxbox i3-wm dbus-daemon dbus-x11
 )
 
