@@ -27,7 +27,6 @@ using sigdots::bench::picture_size;
 using sigdots::bench::picture_stride;
 using sigdots::bench::picture_width;
 
-constexpr char picture_path[] = "picture.bgrx";
 constexpr char title[] = "bare_wayland_window";
 constexpr std::uint32_t compositor_version = 4;
 constexpr std::uint32_t shm_version = 1;
@@ -109,9 +108,11 @@ wl_buffer* picture_buffer(wl_shm* shm, const std::vector<std::uint8_t>& picture)
 }  // namespace
 
 int main() {
-  const std::vector<std::uint8_t> picture = sigdots::bench::read_picture_file(picture_path);
+  const std::vector<std::uint8_t> picture =
+      sigdots::bench::read_picture_file(sigdots::bench::picture_file_name);
   if (picture.empty()) {
-    std::fprintf(stderr, "bare_wayland_window: no 640x480 picture in %s\n", picture_path);
+    std::fprintf(stderr, "bare_wayland_window: no 640x480 picture in %s\n",
+                 sigdots::bench::picture_file_name);
     return 1;
   }
   wl_display* const display = wl_display_connect(nullptr);

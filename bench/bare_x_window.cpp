@@ -26,7 +26,6 @@ using sigdots::bench::picture_height;
 using sigdots::bench::picture_stride;
 using sigdots::bench::picture_width;
 
-constexpr char picture_path[] = "picture.bgrx";
 constexpr char title[] = "bare_x_window";
 constexpr std::uint8_t picture_depth = 24;
 constexpr std::size_t request_unit_bytes = 4;
@@ -58,9 +57,11 @@ void put_picture(xcb_connection_t* connection, xcb_window_t window, xcb_gcontext
 }  // namespace
 
 int main() {
-  const std::vector<std::uint8_t> picture = sigdots::bench::read_picture_file(picture_path);
+  const std::vector<std::uint8_t> picture =
+      sigdots::bench::read_picture_file(sigdots::bench::picture_file_name);
   if (picture.empty()) {
-    std::fprintf(stderr, "bare_x_window: no 640x480 picture in %s\n", picture_path);
+    std::fprintf(stderr, "bare_x_window: no 640x480 picture in %s\n",
+                 sigdots::bench::picture_file_name);
     return 1;
   }
   xcb_connection_t* const connection = xcb_connect(nullptr, nullptr);

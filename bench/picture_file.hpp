@@ -16,6 +16,9 @@ constexpr int picture_height = 480;
 constexpr int picture_bytes_per_pixel = 4;
 constexpr std::size_t picture_stride = std::size_t{picture_width} * picture_bytes_per_pixel;
 constexpr std::size_t picture_size = picture_stride * picture_height;
+// Where the scripts put the picture: in the folder that the bare clients
+// start in.
+constexpr char picture_file_name[] = "picture.bgrx";
 
 // The picture in the file at path, empty when the file cannot be read or
 // does not hold exactly one picture.

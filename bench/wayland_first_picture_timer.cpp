@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+#include "program_start.hpp"
+
 extern char** environ;
 
 namespace {
@@ -111,17 +113,6 @@ void end_capture(capture& shot) {
   waitpid(shot.process, nullptr, 0);
 }
 
-pid_t start_program(const char* program, const char* folder) {
-  const pid_t child = fork();
-  if (child == 0) {
-    const int nowhere = open("/dev/null", O_WRONLY);
-    if (nowhere >= 0) dup2(nowhere, STDERR_FILENO);
-    if (chdir(folder) == 0) execl(program, program, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return child;
-}
-
 double median(std::vector<double> values) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -144,7 +135,7 @@ int main(int argc, char** argv) {
   }
 
   const clock_type::time_point start = clock_type::now();
-  const pid_t child = start_program(argv[1], argv[2]);
+  const pid_t child = sigdots::bench::start_in_folder(argv[1], argv[2]);
   if (child < 0) {
     std::fprintf(stderr, "wayland_first_picture_timer: cannot start %s\n", argv[1]);
     return 1;
