@@ -17,7 +17,8 @@
 //
 // Usage: wayland_first_picture_timer PROGRAM FOLDER EXPECTED_PPM EMPTY_PPM
 // Exit code 0 with the figures on standard output, 1 with a message on
-// standard error when no capture showed the expected picture.
+// standard error when no capture showed the expected picture before the
+// program ended or 20 s had passed.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -147,7 +148,8 @@ int main(int argc, char** argv) {
   std::optional<clock_type::time_point> shown;
   clock_type::time_point latest_start{};
   clock_type::time_point now = start;
-  while (!shown && now - start < give_up_after) {
+  bool ended = false;
+  while (!shown && !ended && now - start < give_up_after) {
     if (under_way.size() < captures_at_once && now - latest_start >= capture_spacing) {
       if (std::optional<capture> shot = start_capture()) {
         latest_start = shot->started;
@@ -166,16 +168,19 @@ int main(int argc, char** argv) {
       under_way[i].process = -1;
     }
     std::erase_if(under_way, [](const capture& shot) { return shot.process < 0; });
+    ended = waitpid(child, nullptr, WNOHANG) == child;
     now = clock_type::now();
   }
   for (capture& shot : under_way) end_capture(shot);
-  kill(child, SIGTERM);
-  waitpid(child, nullptr, 0);
+  if (!ended) {
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+  }
 
   if (!shown) {
     std::fprintf(stderr,
-                 "wayland_first_picture_timer: %s showed no expected picture in %zu captures\n",
-                 argv[1], capture_ms.size());
+                 "wayland_first_picture_timer: %s showed no expected picture in %zu captures%s\n",
+                 argv[1], capture_ms.size(), ended ? "; it ended" : "");
     return 1;
   }
   std::printf("%.1f %.1f %zu %.1f\n", milliseconds_between(start, *window_shown),
