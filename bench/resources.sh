@@ -5,7 +5,9 @@
 # apart agree) and a second more has passed, the script reads from /proc its
 # threads (with their names), its resident memory and the shared objects
 # mapped into it, and lists the objects. It flags SDL, EGL, GL and LLVM
-# among them, and exits non-zero when, on either desktop, the program waits
+# among them, and on sway also libdecor's plugins and cairo: sway draws the
+# windows' frames itself (xdg-decoration), so a plugin there would draw
+# nothing. It exits non-zero when, on either desktop, the program waits
 # with other than its main and presentation threads, holds more than
 # 16 MiB, or maps a flagged object.
 # Usage: bench/resources.sh [program] (default: build/sigdots)
@@ -19,7 +21,8 @@ typical_lines=10001
 waiting_threads=2
 limit_rss_kib=$((16 * 1024))
 after_settle_s=1
-flagged='libSDL2|libEGL|libGL|libLLVM'
+flagged_x11='libSDL2|libEGL|libGL|libLLVM'
+flagged_sway="$flagged_x11|libdecor-cairo|libdecor-gtk|libcairo"
 
 require_built "$program"
 scripts/install-deps.sh run xvfb openbox x11-apps sway grim mawk
@@ -41,11 +44,12 @@ shared_objects() {
   mawk '$6 ~ /\.so($|\.)/ { print $6 }' "/proc/$1/maps" | sort -u
 }
 
-# report_waiting DESKTOP CAPTURE: starts the program on the desktop that is
-# up, prints what it holds once it waits, ends it; false when a limit is
-# missed.
+# report_waiting DESKTOP CAPTURE FLAGGED: starts the program on the desktop
+# that is up, prints what it holds once it waits, ends it; false when a
+# limit is missed or an object's name begins with one of FLAGGED (an
+# extended regular expression of alternatives).
 report_waiting() {
-  local desktop=$1 capture=$2 work=$x_desktop_work pid objects threads rss names bad
+  local desktop=$1 capture=$2 flagged=$3 work=$x_desktop_work pid objects threads rss names bad
   write_sample_lines "$typical_lines" "$work/sigdots.txt"
   (cd "$work" && exec "$program") 2>"$work/sigdots.log" &
   pid=$!
@@ -82,9 +86,9 @@ report_waiting() {
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 met=true
 start_x_desktop "$(bench_work_directory)"
-report_waiting "X11 (Xvfb, openbox)" capture_x || met=false
+report_waiting "X11 (Xvfb, openbox)" capture_x "$flagged_x11" || met=false
 end_x_desktop
 pids=()
 start_sway_desktop "$(bench_work_directory)"
-report_waiting "Wayland (sway headless)" capture_wayland || met=false
+report_waiting "Wayland (sway headless)" capture_wayland "$flagged_sway" || met=false
 $met
