@@ -16,7 +16,9 @@
 # The expected picture is sigdots's own, once it has settled (two captures
 # half a second apart agree), taken before the runs, which also warms the
 # page cache and the programs; the bare client shows the same pixels.
-# Usage: bench/wayland_first_picture.sh [program] [runs] [timer] [bare client]
+# The output refreshes at 1000 Hz unless SWAY_REFRESH_HZ says otherwise
+# (bench/sway_desktop.sh says why).
+# Usage: [SWAY_REFRESH_HZ=60] bench/wayland_first_picture.sh [program] [runs] [timer] [bare client]
 #        (defaults: build/sigdots, 7, build/bench/wayland_first_picture_timer,
 #        build/bench/bare_wayland_window)
 set -euo pipefail
@@ -81,6 +83,7 @@ bare_window_ms=$(cut -d' ' -f1 "$work/times_bare" | median)
 bare_ms=$(cut -d' ' -f2 "$work/times_bare" | median)
 capture_ms=$(cut -d' ' -f4 "$work/times_sigdots" "$work/times_bare" | median)
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "sway output: $sway_output_size at $sway_refresh_hz Hz"
 echo "sigdots runs (ms window, ms picture, captures, ms a capture): $(tr '\n' ';' <"$work/times_sigdots")"
 echo "bare_wayland_window runs (ms window, ms picture, captures, ms a capture): $(tr '\n' ';' <"$work/times_bare")"
 mawk -v w="$window_ms" -v s="$sigdots_ms" -v bw="$bare_window_ms" -v b="$bare_ms" \
