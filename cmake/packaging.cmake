@@ -47,8 +47,8 @@ install(FILES ${sigdots_doc_dir}/copyright ${sigdots_doc_dir}/changelog.gz
 
 # `cpack -G DEB` in the build directory. The dependencies come from
 # dpkg-shlibdeps (package dpkg-dev), which reads them off the linked
-# libraries: SDL2's, libxcb's and libxkbcommon's runtime packages and the C
-# and C++ runtimes.
+# libraries: libxcb's, libwayland-client's, libdecor's and libxkbcommon's
+# runtime packages and the C and C++ runtimes.
 find_program(SIGDOTS_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(NOT SIGDOTS_DPKG_SHLIBDEPS)
   message(WARNING "dpkg-shlibdeps (package dpkg-dev) not found: "

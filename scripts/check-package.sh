@@ -2,7 +2,8 @@
 # Checks what a user gets: `cmake --install` into a temporary prefix and the
 # Debian package built by cpack into a temporary directory must both hold the
 # program, its compressed manual page, the copyright file and the changelog;
-# the package must depend on the SDL2 and libxcb runtimes, recommend
+# the package must depend on the libxcb, libwayland-client, libdecor and
+# libxkbcommon runtimes and on no SDL, recommend
 # libdecor's plugin (a Wayland title bar drawn by the program), carry the
 # project version in its changelog and manual page, pass lintian without an
 # error or a warning, and its program must run. Exits non-zero on any failure.
@@ -61,10 +62,14 @@ for file in usr/bin/sigdots usr/share/man/man1/sigdots.1.gz \
 done
 
 info=$(dpkg-deb -I "$deb")
-for runtime in libsdl2-2.0-0 libxcb1 libxcb-shm0 libxcb-icccm4 libxcb-screensaver0 libxkbcommon0; do
+for runtime in libxcb1 libxcb-shm0 libxcb-icccm4 libxcb-screensaver0 libwayland-client0 \
+    libdecor-0-0 libxkbcommon0; do
   holds_line "$info" "^ Depends:.*\\b${runtime//./\\.}\\b" ||
     fail "package does not depend on $runtime"
 done
+if holds_line "$info" '^ Depends:.*\blibsdl2'; then
+  fail "package depends on SDL, which only the Windows build uses"
+fi
 holds_line "$info" '^ Recommends:.*\blibdecor-0-plugin-1-cairo\b' ||
   fail "package does not recommend libdecor-0-plugin-1-cairo"
 for field in Package Version Architecture Maintainer Section Description; do

@@ -31,9 +31,10 @@ if [ ${#formatted[@]} -gt 0 ] && ! clang-format --dry-run --Werror "${formatted[
   failed+=(clang-format)
 fi
 
-# The Windows files are not in this build's compile commands; the Windows
-# build compiles them with the same warnings, as errors.
-mapfile -t sources < <(cpp_files src | grep -E '\.cpp$' | grep -v '/windows/')
+# The Windows files, and the SDL layer that serves Windows alone, are not in
+# this build's compile commands; the Windows build compiles them with the
+# same warnings, as errors.
+mapfile -t sources < <(cpp_files src | grep -E '\.cpp$' | grep -v -e '/windows/' -e '/display/sdl/')
 echo "check-tools: clang-tidy, ${#sources[@]} files"
 if [ ! -f "$build_dir/compile_commands.json" ]; then
   echo "check-tools: $build_dir/compile_commands.json is missing; configure the build first" >&2

@@ -14,10 +14,13 @@ windows_packages=(cmake make g++-mingw-w64-x86-64-posix wine64 dpkg-dev googlete
 if [ "$mode" = windows ]; then
   packages=("${windows_packages[@]}" "$@")
 else
-  # SDL draws a Wayland window's title bar through libdecor, whose plugin is
-  # only recommended by it.
-  packages=(g++ cmake make pkg-config libsdl2-dev libdecor-0-plugin-1-cairo
-    libxcb1-dev libxcb-shm0-dev libxcb-icccm4-dev libxcb-screensaver0-dev libxkbcommon-dev "$@")
+  # libdecor draws a Wayland window's title bar through its plugin, which
+  # it only recommends; wayland-scanner (libwayland-bin, with libwayland-dev)
+  # writes the protocols' code from wayland-protocols.
+  packages=(g++ cmake make pkg-config libdecor-0-plugin-1-cairo libdecor-0-dev
+    libwayland-dev wayland-protocols
+    libxcb1-dev libxcb-shm0-dev libxcb-icccm4-dev libxcb-screensaver0-dev libxcb-randr0-dev
+    libxkbcommon-dev "$@")
 fi
 [ "$mode" = test ] && packages+=(
   "${windows_packages[@]}"
@@ -26,10 +29,9 @@ fi
   clang-format clang-tidy cppcheck
   mandoc groff-base dpkg-dev lintian
   clang libclang-rt-14-dev valgrind xdotool
-  sway weston grim libwayland-dev nlohmann-json3-dev libegl-mesa0 libgl1-mesa-dri
-  # xdg-shell's description, for the benchmarks' bare Wayland client
-  wayland-protocols
+  sway weston grim nlohmann-json3-dev libegl-mesa0 libgl1-mesa-dri
   mutter xfwm4 icewm fluxbox i3-wm dbus-daemon dbus-x11
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )
 
 missing=()

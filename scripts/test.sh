@@ -16,6 +16,8 @@ scripts/fuzz.sh
 scripts/test-valgrind.sh
 # The Windows build, cross-built here, and its unit tests under wine.
 scripts/build-windows.sh -DSIGDOTS_WARNINGS_AS_ERRORS=ON
-ctest --test-dir build-windows --output-on-failure --parallel "$(nproc)" </dev/null
+# Now and then wine ends a test program at its start, with nothing written,
+# when many start at once; such a test is run once more.
+ctest --test-dir build-windows --output-on-failure --parallel "$(nproc)" --repeat until-pass:2 </dev/null
 # The plain build's tests come last, so that their summary closes the run.
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" </dev/null

@@ -32,10 +32,11 @@ std::optional<std::size_t> sample_table_index(float first_value);
 
 // Reads groups from `file_number` (already open) until its end-of-file test
 // gives true, then sets sample_count. A group whose first number selects no
-// entry is read and dropped whole: it stores nothing and leaves sample_index,
-// and so the count, to the groups before it. Ends the program at a pending
-// interrupt or termination request, checked once per group and once per
-// fill of the reader's buffer.
+// entry is read whole, its second and third numbers into their places as
+// in every group, but writes no table entry and leaves sample_index, and so
+// the count, to the groups before it. Ends the program at a pending
+// interrupt or termination request, at the safe points of the load
+// (fault_signals.hpp).
 void load_samples(loaded_samples& samples, std::int32_t file_number);
 
 }  // namespace sigdots

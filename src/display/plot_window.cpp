@@ -29,7 +29,6 @@ plot_screen the_screen;
 std::thread presentation_thread;
 // Ready once the presentation thread has ended, however it ended.
 std::future<void> presentation_ended;
-bool close_registered = false;
 
 void present(plot_screen& screen, const std::string& title, bool full_screen,
              std::promise<bool> ready, std::promise<void> ended) {
@@ -84,10 +83,7 @@ error_number open_plot_window() {
     the_screen.mark_all_rows();
     the_screen.is_open = true;
   }
-  if (!close_registered) {
-    register_end_step(close_plot_window);
-    close_registered = true;
-  }
+  register_end_step(close_plot_window);
   return set_error_number(no_error);
 }
 
@@ -114,10 +110,9 @@ void close_plot_window() {
   // An idle presentation thread would otherwise see the flag only when its
   // idle time runs out.
   the_screen.wake.wake();
-  // The end sequence never begins inside a drawing operation, so this
-  // thread holds no screen lock here: an interrupt or a termination request
-  // ends the program only at the safe points of the load and the key wait,
-  // and a fault ends it without the end steps.
+  // The end sequence never begins while this thread holds the screen lock
+  // (the rule beside end_if_signalled), and a fault ends the program without
+  // the end steps, so there is no lock to give back here.
   the_screen.is_open = false;
   if (!presentation_thread.joinable()) return;
   if (presentation_ended.wait_for(window_close_limit) != std::future_status::ready) return;

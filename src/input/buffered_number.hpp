@@ -3,11 +3,11 @@
 // The value of the commonest fields, converted where their characters lie
 // in the text buffer without collecting them (the first tier of
 // number_conversion.hpp): a minus or none, digits, then a point and more
-// digits or none, always_exact_digits (15) digits in all at most (sixteen
-// without point or exponent), then an exponent (e, E, d or D, a sign or
-// none, one to most_exponent_digits digits) or none, sixteen characters at
-// most. Each gives the value that collected_value gives for the collected
-// field.
+// digits or none, always_exact_digits digits in all at most when there is a
+// point or an exponent, then an exponent (e, E, d or D, a sign or none, one
+// to most_exponent_digits digits) or none, classified_bytes characters at
+// most (reader_limits.hpp). Each gives the value that collected_value gives
+// for the collected field.
 //
 // The field's characters are classified at once into masks, bit i for
 // character i, and the form is tested on the masks. For "-12.5e+3" (bit 0
@@ -32,11 +32,6 @@ namespace sigdots {
 
 // The position of the sign bit in a single-precision value.
 inline constexpr int float_sign_bit = 31;
-
-// The furthest that buffered_value loads from a field's start: sixteen
-// classified characters, or the digits of an exponent among them as one
-// word.
-inline constexpr int buffered_read_bytes = classified_bytes + word_bytes;
 
 // The digits of a number with a point or an exponent, whose `length`
 // characters at `start` are classified as `characters`, times the power of
@@ -107,9 +102,9 @@ inline constexpr int buffered_read_bytes = classified_bytes + word_bytes;
   // Before an empty field's end stands no minus.
   const bool negative = start[0] == '-';
   if ((characters.digits & low_bits(length)) == (low_bits(length) & ~unsigned{negative})) {
-    // An integer, 0 when it has no digit. Sixteen digits stay far below
-    // 2^63, and the integer converts exactly as the rules convert it in 32
-    // or 64 bits. The minus applies to the integer, so -0 is 0; as a
+    // An integer, 0 when it has no digit, which converts exactly as the
+    // rules convert it in 32 or 64 bits (reader_limits.hpp keeps the
+    // limits that make it so). The minus applies to the integer, so -0 is 0; as a
     // complement and an increment under a mask it costs no branch on the
     // sign, whose guess would fail on half of the numbers.
     const auto magnitude =

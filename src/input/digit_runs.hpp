@@ -4,8 +4,9 @@
 // branch per digit: SSE2 flags the digits among sixteen characters at once,
 // and a run of up to eight digits becomes its value by three
 // multiplications on one 64-bit word (SIMD within a register). A caller
-// has sixteen characters readable from the start of a run, whatever its
-// length: the text buffer keeps room for them after its stop byte.
+// has classified_bytes characters readable from the start of a run,
+// whatever its length: the text buffer keeps room for them after its stop
+// byte.
 
 #include <array>
 #include <bit>
@@ -13,12 +14,13 @@
 #include <cstring>
 
 #include "input/byte_word.hpp"
+#include "input/reader_limits.hpp"
 #include "input/sse2.hpp"
 
 namespace sigdots {
 
-// The characters that classify_number_characters looks at.
-inline constexpr int classified_bytes = 16;
+// classify_number_characters looks at one vector of characters.
+static_assert(sizeof(__m128i) == classified_bytes);
 
 // Bit i of each set for character i, i below classified_bytes.
 struct number_characters {
@@ -28,6 +30,9 @@ struct number_characters {
   unsigned exponent_letters;
 };
 
+// The characters of a buffered number, sorted; any other character makes a
+// field no buffered number (character_kinds.hpp says why d and D may be
+// exponent letters here whatever stands before them).
 inline number_characters classify_number_characters(const unsigned char* characters) {
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the intrinsic's own type.
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(characters));

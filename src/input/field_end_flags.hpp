@@ -17,15 +17,11 @@ namespace sigdots {
 inline constexpr int characters_per_flag_byte = 8;
 inline constexpr int flagged_block_bytes = 16;
 
-// A character is flagged when it is at most a comma, except a plus. That
-// takes in every character that ends a field or changes how it is read (the
-// zero stop byte, tab, LF, CR, blank, double quote, comma) with one
-// comparison, and leaves alone every character of a number, whose only
-// character below the comma is the plus of an exponent. The other
-// characters below the comma are flagged too; a field that seems to end at
-// one of them goes to the character-at-a-time rules, which know better.
-// Flags the characters from `text` on in blocks of sixteen, at least
-// `count`, into `flags`.
+// A character is flagged when it is at most a comma, except a plus: every
+// character that ends a field or changes how it is cut, a few that do
+// neither, and no character of a number (character_kinds.hpp says which,
+// and why the few do no harm). Flags the characters from `text` on in
+// blocks of sixteen, at least `count`, into `flags`.
 inline void flag_field_ends(const unsigned char* text, int count, unsigned char* flags) {
   const __m128i highest_flagged = _mm_set1_epi8(',');
   const __m128i plus = _mm_set1_epi8('+');

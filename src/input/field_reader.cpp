@@ -1,56 +1,15 @@
 #include "input/field_reader.hpp"
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <span>
 
 #include "input/byte_word.hpp"
+#include "input/character_kinds.hpp"
 #include "input/plain_run.hpp"
 
 namespace sigdots {
 namespace {
-
-// What a character means to the field rules, one table look-up per
-// character. The kinds that end a field come last, so that two comparisons
-// find them.
-enum class character_kind : unsigned char {
-  ordinary,
-  floating_letter,
-  d_exponent,
-  ampersand,
-  quote,
-  // Inside quotes these two are collected.
-  comma,
-  blank,
-  line_end,
-  carriage_return,
-  text_end,
-};
-
-constexpr std::array<character_kind, end_of_text + 1> make_character_kinds() {
-  std::array<character_kind, end_of_text + 1> kinds{};
-  kinds[' '] = character_kind::blank;
-  kinds['\t'] = character_kind::blank;
-  kinds[','] = character_kind::comma;
-  kinds[line_feed] = character_kind::line_end;
-  kinds[carriage_return] = character_kind::carriage_return;
-  kinds['"'] = character_kind::quote;
-  kinds['&'] = character_kind::ampersand;
-  kinds['.'] = character_kind::floating_letter;
-  kinds['e'] = character_kind::floating_letter;
-  kinds['E'] = character_kind::floating_letter;
-  kinds['d'] = character_kind::d_exponent;
-  kinds['D'] = character_kind::d_exponent;
-  // cppcheck takes the array for one of 256 entries.
-  // cppcheck-suppress containerOutOfBounds
-  kinds[end_of_text] = character_kind::text_end;
-  return kinds;
-}
-
-constexpr std::array<character_kind, end_of_text + 1> character_kinds = make_character_kinds();
-
-character_kind kind_of(int c) { return character_kinds[static_cast<unsigned>(c)]; }
 
 bool ends_field(character_kind kind, bool quoted) {
   return kind >= character_kind::line_end || (kind >= character_kind::comma && !quoted);
@@ -100,8 +59,8 @@ int collect(text_source& source, int c, collected_field& field) {
       }
     }
     if (collected) field.text[static_cast<unsigned>(field.count++)] = static_cast<char>(c);
-    // The plain characters carry no meaning after an ampersand: E and D are
-    // digits there and d is not turned into e.
+    // After an ampersand a point, e or E sets no floating mark, and a plain
+    // run would set it: the rest of the field goes one character at a time.
     if (!ampersand_mark) take_plain_run(source, field);
     c = source.next_character();
   }
@@ -128,11 +87,28 @@ bool finish_field(text_source& source, int c) {
 
 error_number field_reader::open(std::string_view path) { return source_.open(path); }
 
+// The order of the steps, traced for " 1.5e3 ,7\n" amid a file's text,
+// which comes here since the fast path finds a blank at its first byte:
+//   1. A plain run first (take_plain_run): most fields that come here begin
+//      with a character of their own, and a run taken at once spares them a
+//      look-up each. Blanks stop a plain run, so a run taken first holds no
+//      blank to skip; here it stops at the blank with nothing taken.
+//   2. The leading blanks, only when the run took nothing: the blank goes,
+//      and collect goes on from the "1".
+//   3. collect takes the "1" by the rules and then the plain run ".5e3",
+//      which sets the floating mark for its point and e. A run stores a
+//      whole word at `count`, here ".5e3 ,7\n", and counts the four bytes
+//      before the blank; what it stored beyond them is overwritten by the
+//      characters that follow or by the terminator. (A run needs a word of
+//      buffered bytes; with fewer, near the end of the text, the characters
+//      go one at a time.)
+//   4. The blank ends the field; finish_field skips it and takes the comma.
+//   5. The terminator at count 5: "1.5e3", floating, which converts to 1500.
+// Once an ampersand is collected, collect takes no more runs (it says why).
 const collected_field& field_reader::read_field() {
   collected_field& field = field_;
   field.count = 0;
   field.floating_mark = false;
-  // Blanks stop a plain run, so one taken first holds no blank to skip.
   take_plain_run(source_, field);
   int c = source_.next_character();
   if (field.count == 0) {

@@ -19,9 +19,6 @@
 
 namespace sigdots {
 
-// The field's end may lie at the stop byte, and the conversion loads beyond
-// it.
-static_assert(text_source::read_ahead_bytes >= buffered_read_bytes);
 // The field's length is exact wherever a buffered field may end.
 static_assert(flags_known_ahead > classified_bytes);
 
@@ -61,18 +58,46 @@ class field_reader {
   collected_field field_;
 };
 
+// Where a field ends on the fast path, in one place. The end comes from
+// flags of the buffer, set when it is filled, not from the field's
+// characters, so that the next field's reading need not wait for this
+// one's: the work on each field's characters then overlaps with the next.
+// Traced for the file "7,-1.5\r\n" and its second field, once "7," has gone
+// through read_field (buffer positions are one above the text's offsets:
+// the fill keeps one byte of the text before in front):
+//   1. The fill (text_source::refill) puts the text at positions 1 to 8 and
+//      the stop byte at 9, and flags the blocks up to the stop byte
+//      (flag_field_ends): the comma at 2, the CR at 7, the LF at 8, the stop
+//      byte at 9. The minus, the point and the digits lie above the comma
+//      and are not flagged.
+//   2. At position 3 bytes_before_flagged (flagged_position's
+//      characters_before_flag) finds no flags ahead since the last move,
+//      and looks: the word of flags from flag byte 3 / 8 = 0 on, shifted
+//      down by 3 % 8, holds bits 4, 5 and 6 for the CR, the LF and the stop
+//      byte, and more for what the buffer holds beyond it. Its trailing
+//      zeros count 4: the field may end at position 7.
+//   3. The count is exact, as a look knows flags_known_ahead flags and 4 is
+//      fewer; a count above classified_bytes is refused before it could be
+//      inexact (the static_assert above).
+//   4. The byte at the count is a CR and the one after it an LF: the field
+//      is "-1.5", ended by a line end, as read_field would end it.
+//   5. buffered_value converts it where it lies (buffered_number.hpp): the
+//      digits 15 at a scale of -1, so 15 / 10 with the minus, -1.5.
+//   6. skip(6) takes the field and the CR LF; the move forgets the flags
+//      ahead, and the next field begins with a look.
+// A field ended by a comma or an LF goes with skip_field instead, which
+// shifts the flags ahead along: the next field then needs no look. Any
+// other byte at the count (a blank, a quote, an ampersand, a lone CR, the
+// stop byte) and any field that buffered_value refuses leave the field to
+// read_field, which reads on into the next piece of the text where it must.
+//
 // Inlined whatever the compiler's measure of its size: it runs for most
 // fields, and a call would cost a good part of its time. Inlined into each
 // read number of the load loop, its branches are guessed for each of the
 // four fields of a group apart.
 [[gnu::always_inline]] inline bool field_reader::take_buffered_value(float& value) {
-  // Where the field ends comes from the flags of the buffer, not from its
-  // characters, so that the next field's reading need not wait for this
-  // one's: the work on each field's characters then overlaps with the
-  // next. A field that reaches the stop byte after the buffered text is
-  // left to the rules, which read on into the next piece of the text.
-  const unsigned char* const start = source_.unread();
-  const int length = source_.bytes_before_field_end();
+  const unsigned char* const start = source_.bytes_ahead();
+  const int length = source_.bytes_before_flagged();
   if (length > classified_bytes) return false;
   if (start[length] == ',' || start[length] == line_feed) {
     if (!buffered_value(start, length, value)) return false;

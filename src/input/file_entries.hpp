@@ -1,10 +1,11 @@
 #pragma once
 
 // The reader's open files, one entry per file number, and the file that the
-// latest begin group bound. The load loop calls end of file and begin group
-// for every group, and read number for every field; defined inline beside
-// this state, they melt into the loop. As calls they cost a sixth of the
-// instructions spent on each line of a large file.
+// latest begin group bound: a header of their own, so that sample_reader.hpp
+// can define end of file, begin group and read number inline on them. The
+// load loop calls the first two for every group and read number for every
+// field; inlined, they melt into the loop. As calls they cost a sixth of
+// the instructions spent on each line of a large file.
 
 #include <array>
 #include <cstdint>

@@ -31,7 +31,8 @@ class flagged_position {
   }
   void advance(int count) { move_to(position_ + count); }
 
-  // Flags the buffer's first `count` characters afresh, after a fill.
+  // Flags the buffer's first `count` characters afresh, after a fill; those
+  // must end with a flagged one (characters_before_flag).
   void flag(const unsigned char* buffer, int count) {
     flag_field_ends(buffer, count, flags_);
     forget_flags_ahead();
@@ -59,8 +60,14 @@ class flagged_position {
  private:
   // The invariant of flags_ahead_: bit i is the flag of the character at
   // position_ + i, for the first flags_known_ahead bits after a look and for
-  // fewer after advance_past_flag; every bit not known is 0. So a word that
-  // is not 0 shows the first flag exactly, and 0 means "look again".
+  // fewer after advance_past_flag; every bit not known is 0. "The flag" is
+  // current only up to the flagged character that the buffer's owner keeps
+  // at or after every position (text_source's stop byte): `flag` refreshes
+  // the blocks up to it, and the flags beyond are left from an earlier,
+  // longer fill. That is harmless, since the first flag at or after the
+  // position lies at or before that character, and the first flag is the
+  // only one read. So a word that is not 0 shows the first flag exactly, and
+  // 0 means "look again".
   void forget_flags_ahead() { flags_ahead_ = 0; }
   void look_ahead() {
     const auto position = static_cast<unsigned>(position_);

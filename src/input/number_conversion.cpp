@@ -10,12 +10,6 @@
 namespace sigdots {
 namespace {
 
-// Without a point or an exponent letter, short fields are 32-bit integers
-// and fields up to this length (or any that starts with an ampersand) are
-// 64-bit integers; longer ones are read as floating numbers.
-constexpr int longest_32_bit_field = 9;
-constexpr int longest_64_bit_field = 18;
-
 constexpr unsigned not_a_digit = 16;
 
 // Blank, or tab, LF, vertical tab, form feed and CR, which are 9 to 13.
@@ -91,10 +85,6 @@ float integer_value(const collected_field& field) {
   const std::uint64_t bits = integer_bits(field.text.data(), field.text.data() + field.count);
   return static_cast<float>(static_cast<signed_integer>(static_cast<unsigned_integer>(bits)));
 }
-
-// Enough digits for any integer up to 2^53, and few enough that their
-// integer cannot overflow 64 bits as it is counted up.
-constexpr int collected_digits = 19;
 
 // The common decimal without from_chars, whose cost dominates the reading
 // of a file: exact_decimal gives exactly the value from_chars gives. False

@@ -5,16 +5,17 @@
 // floating number; everything after that is pure and lives here, so the
 // number forms can be checked without a file.
 
+#include <xmmintrin.h>
+
 #include <array>
+#include <cassert>
 #include <cfloat>
 #include <cstdint>
 
 #include "input/byte_word.hpp"
+#include "input/reader_limits.hpp"
 
 namespace sigdots {
-
-// A longer run of characters goes on as the next field.
-inline constexpr int field_limit = 67;
 
 struct collected_field {
   // The characters collected, d and D already turned into e and E, ended
@@ -31,44 +32,42 @@ struct collected_field {
 // that does not begin with a number.
 float collected_value(const collected_field& field);
 
-// A field becomes its value in one of three tiers, the first that takes it:
+// A field becomes its value in one of three tiers, the first that takes it
+// (the limits named here stand in reader_limits.hpp):
 //
 // 1. In the buffer (buffered_value, buffered_number.hpp), for the commonest
-//    fields: at most 16 characters ended by a comma, an LF or a CR LF; a
-//    minus or none, digits, a point and digits or none, an exponent of at
-//    most most_exponent_digits digits or none. Converted where they lie in
-//    the text buffer: an integer of up to 16 digits exactly as the rules
+//    fields: at most classified_bytes characters ended by a comma, an LF or
+//    a CR LF; a minus or none, digits, a point and digits or none, an
+//    exponent of at most most_exponent_digits digits or none. Converted
+//    where they lie in the text buffer: an integer exactly as the rules
 //    convert it, a decimal by exact_decimal when it has at most
-//    always_exact_digits (15) digits.
+//    always_exact_digits digits.
 // 2. Collected (collected_value): every other field, cut by the rules one
 //    character at a time. Without a point or an exponent letter it is an
 //    integer of 32 or 64 bits by its length; a plain decimal goes to
-//    exact_decimal when it has at most collected_digits (19) digits, which
-//    still fit 64 bits, and their integer is at most largest_exact_integer.
+//    exact_decimal when it has at most collected_digits digits and their
+//    integer is at most largest_exact_integer.
 // 3. Collected, any other number: from_chars, correctly rounded, and the C
 //    library's strtod for a magnitude beyond the double range.
 //
-// The two decimal tiers share one rule, exact_decimal: when the digits form
-// an integer up to 2^53 and the power of ten is at most 10^22, both are
-// exact doubles, and one multiplication or division rounds once to the
-// nearest double, as a correctly rounded conversion of the text does. They
-// differ only in the limit on digits, which each sets by what it can count
-// at its speed: the buffered tier's fifteen need no test of their integer.
-inline constexpr int largest_exact_power_of_ten = 22;
-inline constexpr std::uint64_t largest_exact_integer = std::uint64_t{1} << 53;
-// A longer exponent is left to from_chars; three digits keep the scale far
-// from overflow.
-inline constexpr int most_exponent_digits = 3;
-// Up to this many digits, their integer stays below 2^53 whatever they are.
-inline constexpr int always_exact_digits = 15;
-static_assert([] {
-  std::uint64_t beyond_the_digits = 1;
-  for (int i = 0; i < always_exact_digits; ++i) beyond_the_digits *= 10;
-  return beyond_the_digits <= largest_exact_integer;
-}());
-
-// One rounding per operation, in double precision.
+// The two decimal tiers share one rule, exact_decimal: Clinger's fast path
+// (William D. Clinger, "How to Read Floating Point Numbers Accurately",
+// 1990), as fast_float also takes it. When the digits form an integer w of
+// at most largest_exact_integer and the scale q lies within
+// largest_exact_power_of_ten either way, w and 10^|q| are both exact
+// doubles (reader_limits.hpp proves each limit), and one multiplication or
+// division of exact operands rounds once, to the double nearest to
+// w * 10^q: what a correctly rounded conversion of the text gives. The
+// tiers differ only in the limit on digits, which each sets by what it can
+// count at its speed: the buffered tier's need no test of their integer.
+//
+// "Rounds once, to nearest" asks two things of the machine. Double
+// arithmetic in double precision, not in the x87's wider registers:
 static_assert(FLT_EVAL_METHOD == 0);
+// And the SSE unit's rounding to nearest, which start-up sets
+// (set_floating_point_environment in start_up.cpp, the one place that sets
+// it, before the file is opened) and exact_decimal asserts in a debug
+// build.
 
 inline constexpr std::array<double, largest_exact_power_of_ten + 1> exact_powers_of_ten = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -91,6 +90,7 @@ template <int most_digits>
                                                  double& magnitude) {
   static_assert(most_digits <= largest_exact_power_of_ten,
                 "digits after the point alone keep the scale in range");
+  assert(_MM_GET_ROUNDING_MODE() == _MM_ROUND_NEAREST);
   if constexpr (most_digits > always_exact_digits) {
     if (digits > largest_exact_integer) return false;
   }

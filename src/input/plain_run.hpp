@@ -18,11 +18,10 @@ struct plain_run {
   bool floating;
 };
 
-// The run at the start of `word` ends before the first character that a
-// field does not collect as it is: blank, tab, comma, LF, CR, double quote,
-// ampersand, d, D. Every other character below the comma ends it too, to
-// keep the test short; the caller collects such a character one at a time.
-// At most `limit` long.
+// The run at the start of `word`, at most `limit` long: it ends before the
+// first byte up to the comma, d or D, which takes in every character that a
+// field does not collect as it is, and some that it does (character_kinds.hpp
+// says why that serves).
 constexpr plain_run plain_run_of(std::uint64_t word, int limit) {
   // Setting bit 5 folds upper case letters onto lower case; only D and d
   // fold to d, only E and e to e.
@@ -30,6 +29,8 @@ constexpr plain_run plain_run_of(std::uint64_t word, int limit) {
   const std::uint64_t stops = bytes_below(word, ',' + 1) | bytes_equal(folded, 'd');
   const int length = std::min(bytes_before_flag(stops), limit);
   const std::uint64_t floating = bytes_equal(word, '.') | bytes_equal(folded, 'e');
+  // Exact though the flags above the first may be false: a flag among the
+  // run's bytes means a point or an e among them (byte_word.hpp).
   return {length, (floating & low_bytes(length)) != 0};
 }
 

@@ -11,14 +11,10 @@ using file_entries::open_entry;
 
 namespace {
 
-bool close_registered = false;
-
 // The end step that closes whatever the reader still has open; its results
 // are ignored, since a number that is not open just gives 1 and the current
-// error number no longer matters once the program ends. Registered with the
-// first file opened, after start-up's report step and before the plot
-// window's teardown, so the files close after the window and before the
-// report is written.
+// error number no longer matters once the program ends. Registered by every
+// successful open, and so in its place by the first (end_steps.hpp).
 void close_all_files() {
   for (std::int32_t file_number = first_file_number; file_number <= last_file_number;
        ++file_number) {
@@ -36,10 +32,7 @@ error_number open_for_reading(std::string_view file_name, std::int32_t file_numb
   if (entry.open) return set_error_number(illegal_function_call);
   const error_number result = entry.reader.open(file_name);
   entry.open = result == no_error;
-  if (entry.open && !close_registered) {
-    register_end_step(close_all_files);
-    close_registered = true;
-  }
+  if (entry.open) register_end_step(close_all_files);
   return set_error_number(result);
 }
 

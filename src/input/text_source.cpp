@@ -10,9 +10,10 @@
 namespace sigdots {
 namespace {
 
-// Byte 26 ends the text where it first occurs: neither it nor anything
-// after it is ever delivered.
-constexpr unsigned char text_end_byte = 26;
+// Byte 26, Ctrl+Z, the old end-of-file mark of text files, ends the text
+// where it first occurs: neither it nor anything after it is ever
+// delivered.
+constexpr unsigned char ctrl_z_byte = 26;
 
 // The file is opened by a terminated path; a name too long for the platform
 // or with a zero byte in it names no file.
@@ -34,7 +35,7 @@ error_number text_source::open(std::string_view path) {
   if (opened != no_error) return opened;
 
   descriptor_ = descriptor;
-  unread_bytes_ = size_bytes;
+  file_bytes_left_ = size_bytes;
   cut_ = false;
   position_.move_to(kept_bytes);
   filled_ = kept_bytes;
@@ -50,9 +51,9 @@ void text_source::mark_stop_byte() {
 error_number text_source::close() { return file_access::close(descriptor_); }
 
 bool text_source::refill() {
-  if (cut_ || unread_bytes_ == 0) return false;
+  if (cut_ || file_bytes_left_ == 0) return false;
   const auto wanted =
-      static_cast<std::size_t>(std::min<std::int64_t>(unread_bytes_, text_buffer_bytes));
+      static_cast<std::size_t>(std::min<std::int64_t>(file_bytes_left_, text_buffer_bytes));
   // The last byte of the text before stays in front of the new text, taken
   // before the read covers it: the character delivered last may be it, a CR
   // whose LF was looked for in this fill, and a reader that read one too
@@ -65,10 +66,10 @@ bool text_source::refill() {
     cut_ = true;
     return false;
   }
-  unread_bytes_ -= got;
+  file_bytes_left_ -= got;
   position_.move_to(kept_bytes);
   filled_ = kept_bytes + static_cast<int>(got);
-  const void* const text_end = std::memchr(text, text_end_byte, static_cast<std::size_t>(got));
+  const void* const text_end = std::memchr(text, ctrl_z_byte, static_cast<std::size_t>(got));
   if (text_end != nullptr) {
     filled_ = static_cast<int>(static_cast<const unsigned char*>(text_end) - buffer_);
     cut_ = true;

@@ -4,23 +4,35 @@
 // pair delivered as one LF, the text ended by the first byte 26 or by the
 // size the file had when it was opened, whichever comes first. Every byte is
 // one character; no encoding is recognised.
+//
+// Beside the characters one at a time, the source serves the reader's fast
+// path (field_reader.hpp, where its steps are traced): the buffered bytes
+// ahead of the position, with a stop byte after them, and how many of them
+// come before the first flagged byte (field_end_flags.hpp). A flagged byte
+// may end a field, as a comma, a line end, a blank or a tab does, or may be
+// a quote, the stop byte or another byte below the comma, which does not:
+// the count says where a field may end, and the caller looks at the byte
+// there.
 
 #include <cstdint>
 #include <span>
 #include <string_view>
 
 #include "input/flagged_position.hpp"
+#include "input/reader_limits.hpp"
 #include "process/error_context.hpp"
 
 namespace sigdots {
 
-// A character is 0 to 255; this value stands for the end of the text.
+// A character is 0 to 255; this value, which is no byte, is what
+// next_character gives once the text has ended. Not to be confused with the
+// two bytes that mark ends: byte 26 of the file ends the text where it
+// first occurs (text_source.cpp), and stop_byte is the 0 that the buffer
+// keeps after the text it holds, so that a scan needs no bound.
 inline constexpr int end_of_text = 256;
 
 inline constexpr int line_feed = '\n';
 inline constexpr int carriage_return = '\r';
-
-inline constexpr int text_buffer_bytes = 8192;
 
 // Lives in static storage and starts all zero, so an array of them costs no
 // file space; `open` sets every member that reading uses.
@@ -65,17 +77,17 @@ class text_source {
   // letter or ending of a number, so no such scan runs past them. Room for
   // read_ahead_bytes more follows the stop byte, so that a scan may load
   // whole words and vectors across it; what they hold there means nothing.
-  const unsigned char* unread() const { return buffer_ + position_.offset(); }
+  const unsigned char* bytes_ahead() const { return buffer_ + position_.offset(); }
   static constexpr unsigned char stop_byte = 0;
-  static constexpr int read_ahead_bytes = 32;
   void skip(int count) { position_.advance(count); }
 
-  // How many of the bytes from unread() on come before the first that
-  // flag_field_ends flags, which the stop byte always is; a count from
-  // flags_known_ahead (57) on stands for any number from there on.
-  int bytes_before_field_end() { return position_.characters_before_flag(); }
-  // Takes `length` bytes and the flagged byte after them, which ends a field
-  // of the text in the buffer.
+  // How many of the bytes from bytes_ahead() on come before the first that
+  // flag_field_ends flags, which at the latest is the stop byte; a count
+  // from flags_known_ahead on stands for any number from there on. The
+  // flagged byte may end a field or not: the caller looks at it.
+  int bytes_before_flagged() { return position_.characters_before_flag(); }
+  // Takes a field of `length` bytes and the flagged byte after them, a
+  // comma or an LF that ends it; the flags ahead are kept for the next.
   void skip_field(int length) { position_.advance_past_flag(length); }
 
   // True when no character is left. May fill the buffer, but consumes
@@ -87,19 +99,18 @@ class text_source {
     return (position_.offset() != filled_ || refill()) && buffer_[position_.offset()] == line_feed;
   }
   // Reads the next piece of the text into the empty buffer; false at the end
-  // of the text, which a failed read also is. Each fill is a safe point for
-  // an interrupt or a termination request, so that one waits for a buffer
-  // of text at most, however long a field or a run of blanks goes on.
+  // of the text, which a failed read also is. Each fill is a safe point
+  // (fault_signals.hpp).
   bool refill();
-  // Ends the buffered text with the stop byte and flags it for
-  // bytes_before_field_end.
+  // Ends the buffered text with the stop byte and flags the buffer up to
+  // it for bytes_before_flagged.
   void mark_stop_byte();
 
   int descriptor_ = 0;
-  // Bytes up to the size measured at open that have not been read yet: a
+  // Bytes up to the size measured at open that no fill has read yet: a
   // file that grows while it is read is cut at that size, and a device that
   // reports size 0 ends at once.
-  std::int64_t unread_bytes_ = 0;
+  std::int64_t file_bytes_left_ = 0;
   // A byte 26 or a failed read ended the text before the measured size.
   bool cut_ = false;
   // The byte kept from the fill before; reads take at most

@@ -1,14 +1,11 @@
 #include "process/end_steps.hpp"
 
+#include <algorithm>
 #include <array>
-#include <cstddef>
+#include <cstdlib>
 
 namespace sigdots {
 namespace {
-
-// Start-up registers the files-and-report step and the plot window its
-// teardown; the room to spare costs nothing and nothing is ever allocated.
-constexpr std::size_t end_step_capacity = 8;
 
 std::array<end_step, end_step_capacity> registered_steps{};
 std::size_t registered_count = 0;
@@ -16,7 +13,11 @@ std::size_t registered_count = 0;
 }  // namespace
 
 void register_end_step(end_step step) {
-  if (registered_count < end_step_capacity) registered_steps[registered_count++] = step;
+  const auto registered_end =
+      registered_steps.begin() + static_cast<std::ptrdiff_t>(registered_count);
+  if (std::find(registered_steps.begin(), registered_end, step) != registered_end) return;
+  if (registered_count == end_step_capacity) std::abort();
+  registered_steps[registered_count++] = step;
 }
 
 // A step is taken off the list before it runs. So a step that ends the

@@ -43,9 +43,9 @@ void fault_signals_detail::record_end_request(int signal_number) {
   requested_end.compare_exchange_strong(none, error_of_signal(signal_number));
 }
 
-void fault_signals_detail::end_on_fault(int signal_number) {
+void fault_signals_detail::take_fault(int signal_number) {
   const error_number n = error_of_signal(signal_number);
-  end_at_fault(compose_failure_report(n, no_line, std::nullopt, std::nullopt), n);
+  end_from_fault_handler(compose_failure_report(n, no_line, std::nullopt, std::nullopt), n);
 }
 
 void fault_signals_detail::end_at_request(error_number n) {

@@ -1,5 +1,14 @@
 #pragma once
 
+// The six signals that the program catches, and how each ends it. A fault
+// (SIGILL, SIGFPE, SIGSEGV, SIGABRT) cannot go back to the code it stopped:
+// its handler writes the report at once and exits. An interrupt or a
+// termination request (SIGINT, SIGTERM) can wait: its handler only notes
+// it, and the main thread ends the program at its next safe point, where
+// the end sequence may run (end_if_signalled, below, lists them).
+// fault_signals.cpp says why there are two kinds; the platforms' files
+// (posix/, windows/) how the signals are caught.
+
 #include <array>
 #include <atomic>
 #include <csignal>
@@ -42,11 +51,16 @@ class alternate_signal_stack {
   int previous_flags_ = 0;
 };
 
-// The end sequence joins the presentation thread, so an interrupt or a
-// termination request must be taken by the main thread: every other thread
-// calls this at its start. A write to a display that has gone away would
-// raise SIGPIPE and end the program without a word; held off, the write
-// fails and the window layer sees the loss.
+// Every thread but the main one calls this at its start, so that an
+// interrupt or a termination request is taken by the main thread. Its
+// handler only notes the request, which it could do on any thread; but on
+// the presentation thread it would cut short a wait on the display, which
+// is not resumed after a handler (ppoll), and the window layer would read
+// that as the display's doing. On the main thread the reads resume
+// (SA_RESTART) and every wait is a timed one that comes round to a safe
+// point. A write to a display that has gone away would raise SIGPIPE and
+// end the program without a word; held off, the write fails and the window
+// layer sees the loss.
 void keep_process_signals_off_this_thread();
 
 namespace fault_signals_detail {
@@ -81,17 +95,30 @@ void end_at_request(error_number n);
 void record_end_request(int signal_number);
 // Writes the report of a fault that cannot go back to the code it stopped,
 // at once, and ends the process with its error number.
-[[noreturn]] void end_on_fault(int signal_number);
+[[noreturn]] void take_fault(int signal_number);
 // True for the signals that wait for a safe point: SIGINT and SIGTERM.
 bool waits_for_safe_point(int signal_number);
 }  // namespace fault_signals_detail
 
 // A safe point of the main thread: if an interrupt or termination request
-// has arrived, ends the program with its report (does not return then).
-// The load loop, the reader's fills, a failure report and the key wait call
-// it, so that the end sequence never runs inside a signal handler. Inline,
-// as the test that it is for every group of the load loop: a call there
-// cost 4 % of the load's time.
+// has arrived, ends the program with its report (does not return then), so
+// that the end sequence never runs inside a signal handler. The one rule for
+// placing a safe point: never while the calling thread holds the screen
+// lock, since the end sequence's first step waits for the presentation
+// thread to end, and that thread takes the lock for every pass. The safe
+// points, each with the wait that it bounds:
+//   - the load loop, once per group (app/sample_loader.cpp): a large file;
+//   - each fill of the reader's buffer (input/text_source.cpp): a single
+//     field or run of blanks that goes on for megabytes;
+//   - report_failure, before its report (program_end.cpp): none, but a
+//     request that came while the failed step ran ends the run with its own
+//     report, as it came first;
+//   - the wait for the presentation thread's word while the window is set
+//     up (display/plot_window.cpp, start_presentation): a display that
+//     stops answering then;
+//   - the key wait, once per key test (display/plot_window.cpp).
+// Inline, as the test that it is for every group of the load loop: a call
+// there cost 4 % of the load's time.
 inline void end_if_signalled() {
   const error_number n = fault_signals_detail::requested_end.load();
   if (n != no_error) [[unlikely]]

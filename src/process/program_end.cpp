@@ -92,7 +92,7 @@ void write_pending_report() {
   let_faults_in_on_this_thread();
 }
 
-void end_at_fault(const failure_report& fault_report, int fault_code) {
+void end_from_fault_handler(const failure_report& fault_report, int fault_code) {
   if (!take_report_turn()) {
     if (report_state == report_turn::written) std::_Exit(code_after_report);
     wait_for_the_end();

@@ -7,24 +7,23 @@
 
 namespace sigdots {
 
-// Runs the end sequence (end steps, newest first: the plot window's teardown,
-// then the reader's closing of every open file, then the writing of a
-// pending failure report) and exits with `code`.
+// Runs the end sequence (the end steps, in the order end_steps.hpp states)
+// and exits with `code`.
 [[noreturn]] void end_program(int code);
 
 // Composes the failure report for the current error number at `line` of
 // `module` and ends the program with that number as exit code.
 [[noreturn]] void report_failure(int line, std::string_view module);
 
-// The end step that writes the pending report, if any; start-up registers it
-// before anything else, so that it runs after every other step.
+// The end step that writes the pending report, if any: the last to run
+// (end_steps.hpp).
 void write_pending_report();
 
-// The fault handler's end: writes `fault_report` and exits with
+// The end of a fault, from its handler: writes `fault_report` and exits with
 // `fault_code`; but once a failure or a request has begun the end sequence,
 // it writes that end's report instead, and once a report is out, nothing.
 // Async-signal-safe.
-[[noreturn]] void end_at_fault(const failure_report& fault_report, int fault_code);
+[[noreturn]] void end_from_fault_handler(const failure_report& fault_report, int fault_code);
 
 // Makes `report` the one that the end sequence writes. A report is set once:
 // while one is pending, a later one is dropped.

@@ -16,7 +16,9 @@ namespace {
 // Both units' control registers are set in full, the same way on every
 // platform of the program (the C libraries' own calls differ, and none sets
 // the x87 precision): nearest with ties to even, every exception masked (a
-// division by zero gives an infinity, 0/0 a NaN, nothing traps).
+// division by zero gives an infinity, 0/0 a NaN, nothing traps). The
+// reader's exact decimal path relies on the SSE unit's nearest rounding
+// (number_conversion.hpp), and this is the one place that sets it.
 //
 // The x87 unit evaluates the long double intermediates: precision control
 // 11 (64-bit significand, bits 8 and 9), rounding control 00 (bits 10 and
@@ -40,8 +42,7 @@ void start_up() {
   reset_pending_report();
   save_standard_error();
   set_floating_point_environment();
-  // First of all, so that it runs last: after the plot window's teardown
-  // and the closing of the files.
+  // First of all, so that it runs last (end_steps.hpp).
   register_end_step(write_pending_report);
   install_fault_handlers();
 }

@@ -43,8 +43,10 @@ std::unique_ptr<x_session> e2e_test::session_;
 
 void e2e_test::SetUpTestSuite() { start_session(desktop_screen); }
 
-void e2e_test::start_session(screen_size size, const std::vector<std::string>& server_arguments) {
-  session_ = std::make_unique<x_session>(size, server_arguments);
+void e2e_test::start_session(screen_size size, const std::vector<std::string>& server_arguments,
+                             const window_manager* manager, const x_server& server) {
+  session_.reset();
+  session_ = std::make_unique<x_session>(size, server_arguments, manager, server);
 }
 
 void e2e_test::TearDownTestSuite() { session_.reset(); }
@@ -73,12 +75,16 @@ std::unique_ptr<sigdots_run> e2e_test::start(const std::optional<std::string>& f
   return wait_for_own_window(*session_, program, window, false);
 }
 
-::testing::AssertionResult e2e_test::wait_for_picture(Window window, const rgb_image& expected) {
+::testing::AssertionResult e2e_test::wait_for_picture(Window window, const rgb_image& expected,
+                                                      const std::optional<pixel_position>& corner) {
   const auto deadline = std::chrono::steady_clock::now() + picture_limit;
   std::string last_difference = "the window could not be read";
+  std::optional<rgb_image> shown;
   while (before(deadline)) {
     if (const auto seen = capture(*session_, window)) {
-      const picture_difference difference = compare_pictures(*seen, expected);
+      if (!shown) shown = as_shown_in(*session_, window, expected);
+      const picture_difference difference = compare_pictures(
+          corner ? part_of(*seen, *corner, shown->width(), shown->height()) : *seen, *shown);
       if (difference.differing_pixels == 0) return ::testing::AssertionSuccess();
       last_difference = difference.description;
     }

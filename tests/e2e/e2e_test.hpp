@@ -27,8 +27,9 @@ class e2e_test : public ::testing::Test {
   // differs from the usual one, sets its own session up with start_session.
   static void SetUpTestSuite();
   static void TearDownTestSuite();
-  static void start_session(screen_size size,
-                            const std::vector<std::string>& server_arguments = {});
+  static void start_session(screen_size size, const std::vector<std::string>& server_arguments = {},
+                            const window_manager* manager = chosen_window_manager(),
+                            const x_server& server = {});
   void SetUp() override;
 
   static const x_session& session() { return *session_; }
@@ -43,8 +44,12 @@ class e2e_test : public ::testing::Test {
   static ::testing::AssertionResult wait_for_window_created(test_support::child_process& program,
                                                             Window& window);
 
-  // The window's client area, once it shows `expected`.
-  static ::testing::AssertionResult wait_for_picture(Window window, const rgb_image& expected);
+  // The window's client area, once it shows `expected` as the window's
+  // visual shows it; or, given `corner`, the part of the client area of the
+  // expected picture's size with its top-left pixel there.
+  static ::testing::AssertionResult wait_for_picture(
+      Window window, const rgb_image& expected,
+      const std::optional<pixel_position>& corner = std::nullopt);
 
   // The typical plot, complete in its window and with the keyboard focus: the
   // program is waiting for a key.

@@ -1,8 +1,8 @@
 // How a run ends other than by a key: a close request from the window
-// manager ends it normally; a termination signal during the wait closes the
-// window first and then writes its report, a fault signal writes its report
-// at once; with no display, or with no sample file, the report comes and no
-// window ever appears.
+// manager, or the window's destruction by another client, ends it normally; a termination signal
+// during the wait closes the window first and then writes its report, a fault signal writes its
+// report at once; with no display, or with no sample file, the report comes and no window ever
+// appears.
 
 #include <signal.h>
 
@@ -22,6 +22,7 @@ using test_support::safe_point_signals;
 using test_support::signal_case;
 
 constexpr auto poll_interval = 5ms;
+constexpr auto lost_window_end_limit = 1s;
 
 using e2e_ending = e2e_test;
 
@@ -31,6 +32,17 @@ TEST_F(e2e_ending, a_close_request_from_the_window_manager_ends_the_program_with
   ASSERT_TRUE(start_waiting_plot(run, window));
   request_close(session(), window);
   EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
+// As xdotool windowclose does: the window is gone for the user, as when the
+// server goes.
+TEST_F(e2e_ending, a_window_that_another_client_destroys_ends_the_program_with_exit_code_0) {
+  std::unique_ptr<sigdots_run> run;
+  Window window = None;
+  ASSERT_TRUE(start_waiting_plot(run, window));
+  XDestroyWindow(session().display(), window);
+  XSync(session().display(), False);
+  EXPECT_TRUE(ends_with(run->process(), 0, "", lost_window_end_limit));
 }
 
 // Watches the run to its end; true if a window titled sigdots was seen.

@@ -102,6 +102,36 @@ TEST_P(e2e_key_that_does_not_count, leaves_the_program_waiting_for_a_key) {
 INSTANTIATE_TEST_SUITE_P(keys, e2e_key_that_does_not_count,
                          ::testing::ValuesIn(keys_that_do_not_count), case_name);
 
+// The keyboard mapping that changes during the wait (a layout switch, a
+// test's own keys) is the one that the keys that follow are read with.
+using e2e_keyboard_mapping = e2e_test;
+
+TEST_F(e2e_keyboard_mapping, a_spare_key_code_mapped_to_escape_during_the_wait_ends_it) {
+  std::unique_ptr<sigdots_run> run;
+  Window window = None;
+  ASSERT_TRUE(start_waiting_plot(run, window));
+  const KeyCode spare = spare_key_code(session());
+  ASSERT_NE(spare, 0) << "the keyboard has no key code without a keysym";
+  const remapped_key_code escape(session(), spare, XK_Escape);
+  press_key_code(session(), spare);
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
+TEST_F(e2e_keyboard_mapping, a_letter_mapped_to_shift_during_the_wait_no_longer_ends_it) {
+  std::unique_ptr<sigdots_run> run;
+  Window window = None;
+  ASSERT_TRUE(start_waiting_plot(run, window));
+  const KeyCode letter = XKeysymToKeycode(session().display(), XK_a);
+  ASSERT_NE(letter, 0);
+  {
+    const remapped_key_code shift(session(), letter, XK_Shift_L);
+    press_key_code(session(), letter);
+    ASSERT_TRUE(still_running_after(run->process(), still_waiting_time));
+  }
+  press_key_code(session(), letter);
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
 using e2e_mouse = e2e_test;
 
 TEST_F(e2e_mouse, a_click_into_the_window_leaves_the_program_waiting_for_a_key) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string_view>
@@ -37,9 +38,12 @@ constexpr const char* weston_config =
     "[input-method]\n"
     "path=\n";
 
+// In the arguments and settings, "{config}" stands for the config file,
+// "{scale}" for the output's scale and "{physical}" for its size in physical
+// pixels.
 struct compositor_entry {
   std::string_view name;
-  std::vector<std::string> arguments;  // "{config}" stands for the config file
+  std::vector<std::string> arguments;
   std::vector<std::string> settings;
   bool needs_session_bus = false;
 };
@@ -47,16 +51,22 @@ struct compositor_entry {
 const std::vector<compositor_entry>& compositors() {
   static const std::vector<compositor_entry> table{
       {"weston",
-       {"--backend=x11-backend.so", "--width=1024", "--height=768", "--socket=wayland-nested",
-        "--config={config}"},
+       {"--backend=x11-backend.so", "--width=1024", "--height=768", "--scale={scale}",
+        "--socket=wayland-nested", "--config={config}"},
        {}},
       // GNOME's compositor without the shell; its settings stay in memory.
       {"mutter",
        {"--wayland", "--nested", "--no-x11", "--wayland-display=wayland-nested"},
-       {"GSETTINGS_BACKEND=memory", "MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768"},
+       {"GSETTINGS_BACKEND=memory", "MUTTER_DEBUG_DUMMY_MODE_SPECS={physical}",
+        "MUTTER_DEBUG_DUMMY_MONITOR_SCALES={scale}"},
        true},
   };
   return table;
+}
+
+std::string filled(std::string text, std::string_view placeholder, const std::string& value) {
+  const auto at = text.find(placeholder);
+  return at == std::string::npos ? text : text.replace(at, placeholder.size(), value);
 }
 
 std::string environment_value(const char* name, const char* otherwise) {
@@ -84,9 +94,14 @@ bool matches_at(const rgb_image& output, const rgb_image& picture, int left, int
 nested_compositor_session::nested_compositor_session()
     : name_(environment_value("SIGDOTS_E2E_COMPOSITOR", "weston")) {
   static constexpr std::string_view undecorated = "_undecorated";
+  static constexpr std::string_view doubled = "_scale_2";
   if (name_.ends_with(undecorated)) {
     name_.resize(name_.size() - undecorated.size());
     decorated_ = false;
+  }
+  if (name_.ends_with(doubled)) {
+    name_.resize(name_.size() - doubled.size());
+    scale_ = 2;
   }
   if (start_server()) start_compositor();
 }
@@ -101,12 +116,13 @@ nested_compositor_session::~nested_compositor_session() {
 }
 
 bool nested_compositor_session::start_server() {
-  const std::string number = start_and_read_line(
-      server_, "Xvfb",
-      {"-displayfd", "{fd}", "-screen", "0",
-       std::to_string(nested_output_width) + "x" + std::to_string(nested_output_height) + "x24",
-       "-nolisten", "tcp"},
-      test_support::environment_without({}));
+  const std::string number =
+      start_and_read_line(server_, "Xvfb",
+                          {"-displayfd", "{fd}", "-screen", "0",
+                           std::to_string(nested_output_width * scale_) + "x" +
+                               std::to_string(nested_output_height * scale_) + "x24",
+                           "-nolisten", "tcp"},
+                          test_support::environment_without({}));
   display_name_ = ":" + number;
   display_ = number.empty() ? nullptr : XOpenDisplay(display_name_.c_str());
   if (display_ == nullptr) {
@@ -138,12 +154,16 @@ bool nested_compositor_session::start_compositor() {
   std::vector<std::string> arguments{"-c",
                                      "exec \"$0\" \"$@\" 2>" + (directory / log_name).string(),
                                      program_in_path(name_).string()};
-  for (std::string argument : entry->arguments) {
-    if (argument.ends_with("{config}"))
-      argument.replace(argument.find("{config}"), 8, config.string());
-    arguments.push_back(argument);
-  }
-  std::vector<std::string> settings = entry->settings;
+  const std::string physical = std::to_string(nested_output_width * scale_) + "x" +
+                               std::to_string(nested_output_height * scale_);
+  const auto fill = [&](const std::string& text) {
+    return filled(
+        filled(filled(text, "{config}", config.string()), "{scale}", std::to_string(scale_)),
+        "{physical}", physical);
+  };
+  for (const std::string& argument : entry->arguments) arguments.push_back(fill(argument));
+  std::vector<std::string> settings;
+  for (const std::string& setting : entry->settings) settings.push_back(fill(setting));
   settings.push_back("DISPLAY=" + display_name_);
   settings.push_back("HOME=" + directory.string());
   settings.push_back("WAYLAND_DEBUG=server");
@@ -173,8 +193,8 @@ bool nested_compositor_session::start_compositor() {
     for (unsigned i = 0; i < count; ++i) {
       XWindowAttributes attributes{};
       if (XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
-          attributes.map_state == IsViewable && attributes.width == nested_output_width &&
-          attributes.height == nested_output_height) {
+          attributes.map_state == IsViewable && attributes.width == nested_output_width * scale_ &&
+          attributes.height == nested_output_height * scale_) {
         output_ = children[i];
         return true;
       }
@@ -193,6 +213,11 @@ bool nested_compositor_session::start_compositor() {
   return true;
 }
 
+bool nested_compositor_session::kill_compositor() {
+  return compositor_ && compositor_->process().send_signal(SIGKILL) &&
+         compositor_->process().wait_for_end(desktop_stop_grace);
+}
+
 std::string nested_compositor_session::protocol_log() const {
   if (!compositor_) return {};
   std::ifstream file(compositor_->runtime_directory() / log_name);
@@ -203,13 +228,15 @@ std::string nested_compositor_session::protocol_log() const {
 
 std::optional<rgb_image> nested_compositor_session::capture() const {
   if (output_ == 0) return std::nullopt;
-  XImage* const image = XGetImage(display_, output_, 0, 0, nested_output_width,
-                                  nested_output_height, AllPlanes, ZPixmap);
+  const int width = nested_output_width * scale_;
+  const int height = nested_output_height * scale_;
+  XImage* const image = XGetImage(display_, output_, 0, 0, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (image == nullptr) return std::nullopt;
   const Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
-  rgb_image picture(nested_output_width, nested_output_height, black);
-  for (int y = 0; y < nested_output_height; ++y) {
-    for (int x = 0; x < nested_output_width; ++x) {
+  rgb_image picture(width, height, black);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
       const unsigned long pixel = XGetPixel(image, x, y);
       picture.set(x, y,
                   {channel(pixel, visual->red_mask), channel(pixel, visual->green_mask),
@@ -251,7 +278,7 @@ void nested_compositor_session::press_button(bool pressed) const {
 // from wherever its own pointer was, and stops it at the output's edges. A
 // move across the whole output into a corner brings both pointers there.
 void nested_compositor_session::park_pointer() const {
-  move_to(nested_output_width - 1, nested_output_height - 1);
+  move_to(nested_output_width * scale_ - 1, nested_output_height * scale_ - 1);
   move_to(0, 0);
 }
 
@@ -278,10 +305,10 @@ void nested_compositor_session::drag(int from_x, int from_y, int to_x, int to_y,
   park_pointer();
 }
 
-rgb_image without_pointer_corner(const rgb_image& expected, const rgb_image& seen) {
+rgb_image without_pointer_corner(const rgb_image& expected, const rgb_image& seen, int scale) {
   rgb_image result = expected;
-  for (int y = 0; y < pointer_corner; ++y) {
-    for (int x = 0; x < pointer_corner; ++x) {
+  for (int y = 0; y < pointer_corner * scale; ++y) {
+    for (int x = 0; x < pointer_corner * scale; ++x) {
       result.set(x, y, seen.at(x, y));
     }
   }
@@ -289,9 +316,10 @@ rgb_image without_pointer_corner(const rgb_image& expected, const rgb_image& see
 }
 
 std::optional<client_area> find_picture(const rgb_image& output, const rgb_image& picture) {
-  // The grid's first line across, at row 60, and its first line down, at
-  // column 0, meet on the picture's left edge.
-  constexpr int first_row = 60;
+  // The grid's first line across, an eighth of the way down (row 60 of
+  // 480), and its first line down, at column 0, meet on the picture's left
+  // edge.
+  const int first_row = picture.height() / 8;
   const rgb grid = picture.at(0, first_row);
   for (int top = 0; top + picture.height() <= output.height(); ++top) {
     for (int left = 0; left + picture.width() <= output.width(); ++left) {
@@ -304,9 +332,10 @@ std::optional<client_area> find_picture(const rgb_image& output, const rgb_image
   return std::nullopt;
 }
 
-bool picture_fills_client_area(const rgb_image& output, client_area area) {
-  constexpr int width = 640;
-  constexpr int height = 480;
+bool picture_fills_client_area(const rgb_image& output, const rgb_image& picture,
+                               client_area area) {
+  const int width = picture.width();
+  const int height = picture.height();
   const auto black_at = [&](int x, int y) {
     return x >= 0 && y >= 0 && x < output.width() && y < output.height() &&
            output.at(x, y) == black;
@@ -336,6 +365,26 @@ std::vector<std::pair<int, int>> window_sizes_given(const std::string& log) {
     if (fields) sizes.emplace_back(numbers[2], numbers[3]);
   }
   return sizes;
+}
+
+// Only the program asks for an xdg_surface: weston's own shell client has
+// a protocol of its own.
+bool last_configure_committed(const std::string& log) {
+  static constexpr std::string_view request = ".get_xdg_surface(new id xdg_surface@";
+  const auto asked = log.rfind(request);
+  if (asked == std::string::npos) return false;
+  std::istringstream fields(log.substr(asked + request.size(), log.find(')', asked) - asked));
+  int window = 0;
+  int surface = 0;
+  std::string between;
+  fields >> window >> between;
+  fields.ignore(std::numeric_limits<std::streamsize>::max(), '@');
+  fields >> surface;
+  if (!fields) return false;
+  const auto acknowledged = log.rfind("xdg_surface@" + std::to_string(window) + ".ack_configure(");
+  return acknowledged != std::string::npos &&
+         log.find(" wl_surface@" + std::to_string(surface) + ".commit()", acknowledged) !=
+             std::string::npos;
 }
 
 std::vector<std::string> titles_given(const std::string& log) {

@@ -10,7 +10,9 @@
 //
 // With "_undecorated" after the name (weston_undecorated), libdecor's
 // plugins are out of the program's reach (LIBDECOR_PLUGIN_DIR names an empty
-// folder): the window has no title bar.
+// folder): the window has no title bar. With "_scale_2" (weston_scale_2),
+// the output has the scale 2: the compositor's window on the X server is
+// twice as large both ways.
 
 #include <filesystem>
 #include <optional>
@@ -31,6 +33,7 @@ using x_window = unsigned long;
 
 namespace sigdots::e2e {
 
+// In the compositor's clients' pixels.
 inline constexpr int nested_output_width = 1024;
 inline constexpr int nested_output_height = 768;
 // libdecor's title bar, above the client area, and its buttons from the
@@ -53,6 +56,7 @@ class nested_compositor_session {
 
   const std::string& compositor_name() const { return name_; }
   bool decorated() const { return decorated_; }
+  int scale() const { return scale_; }
   bool ready() const { return failure_.empty(); }
   const std::string& failure() const { return failure_; }
   // False where the compositor is not installed.
@@ -60,7 +64,7 @@ class nested_compositor_session {
 
   const desktop_access& access() const { return access_; }
 
-  // The compositor's whole output.
+  // The compositor's whole output, in its physical pixels.
   std::optional<rgb_image> capture() const;
 
   // Presses the keys in order and releases them in reverse, as one chord.
@@ -71,6 +75,11 @@ class nested_compositor_session {
   // Moves the pointer with the first button held, and the keys `held` held,
   // from one point to the other in steps.
   void drag(int from_x, int from_y, int to_x, int to_y, std::span<const x_keysym> held = {}) const;
+
+  // Kills the compositor (SIGKILL), as a desktop that crashes; true once it
+  // has gone.
+  bool kill_compositor();
+  bool compositor_killed() const { return compositor_ && compositor_->process().has_ended(); }
 
   // What the compositor has logged of its clients' requests and events so
   // far.
@@ -86,6 +95,7 @@ class nested_compositor_session {
 
   std::string name_;
   bool decorated_ = true;
+  int scale_ = 1;
   bool compositor_found_ = true;
   test_support::child_process server_;
   _XDisplay* display_ = nullptr;
@@ -99,23 +109,30 @@ class nested_compositor_session {
 };
 
 // The square at the top left corner of the output where the parked pointer
-// shows.
+// shows, in the compositor's clients' pixels.
 inline constexpr int pointer_corner = 32;
 
-// `expected` with the pointer's corner taken from `seen`.
-rgb_image without_pointer_corner(const rgb_image& expected, const rgb_image& seen);
+// `expected` with the pointer's corner, at the output's `scale`, taken from
+// `seen`.
+rgb_image without_pointer_corner(const rgb_image& expected, const rgb_image& seen, int scale);
 
 // Where the window shows `picture` whole and unscaled on `output`, if it
 // does.
 std::optional<client_area> find_picture(const rgb_image& output, const rgb_image& picture);
 
-// Whether what surrounds the picture at `area` is no part of a client area
-// larger than 640x480, which would show black around the picture.
-bool picture_fills_client_area(const rgb_image& output, client_area area);
+// Whether what surrounds `picture` at `area` is no part of a larger client
+// area, which would show black around the picture.
+bool picture_fills_client_area(const rgb_image& output, const rgb_image& picture, client_area area);
 
 // Every window size (width, height) that the program gave the compositor
 // in `log`, in order.
 std::vector<std::pair<int, int>> window_sizes_given(const std::string& log);
+
+// Whether the program committed its window's surface after its last
+// acknowledgement of a configure in `log`: the compositor takes what the
+// acknowledgement answers, the title bar's new buffers among it, only with
+// that commit.
+bool last_configure_committed(const std::string& log);
 
 // The titles that the program gave its window in `log`, in order.
 std::vector<std::string> titles_given(const std::string& log);

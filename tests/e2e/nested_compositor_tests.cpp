@@ -25,9 +25,13 @@ namespace {
 constexpr auto switch_limit = 5s;
 constexpr auto poll_interval = 20ms;
 constexpr auto settle_interval = 100ms;
+// A compositor that has died ends the program within this time.
+constexpr auto lost_compositor_end_limit = 1s;
 constexpr int border_reach = 8;
 constexpr int drag_distance = 100;
 // Beyond the client area and its title bar, what the window's frame takes.
+// These lengths, and the window's middle, are in the compositor's clients'
+// pixels: the tests scale them to the output's physical pixels.
 constexpr int frame_margin = 24;
 constexpr client_area window_middle{(nested_output_width - plot_width) / 2,
                                     (nested_output_height - plot_height + title_bar_height) / 2};
@@ -55,18 +59,38 @@ class e2e_nested_compositor : public ::testing::Test {
     ASSERT_TRUE(session_->ready()) << session_->failure();
   }
 
+  // A test that killed the compositor leaves a new desktop.
+  void TearDown() override {
+    if (session_->compositor_killed()) session_ = std::make_unique<nested_compositor_session>();
+  }
+
   static nested_compositor_session& session() { return *session_; }
 
-  // Polls the output until the window shows `picture` whole and unscaled in
-  // a client area of 640x480; where it stands.
+  // A length of the compositor's clients in the output's physical pixels.
+  static int scaled(int length) { return length * session_->scale(); }
+
+  // The output in full screen: `picture` enlarged by the largest whole
+  // number that fits the output's physical pixels both ways, in its middle
+  // on black.
+  static rgb_image full_screen_of(const rgb_image& picture) {
+    const int width = scaled(nested_output_width);
+    const int height = scaled(nested_output_height);
+    const int factor = std::min(width / plot_width, height / plot_height);
+    return centred_on_black(enlarged(picture, factor), width, height);
+  }
+
+  // Polls the output until the window shows `picture` whole in a client
+  // area of 640x480, each of its pixels a block of the output's scale; where
+  // it stands.
   static ::testing::AssertionResult shows_window(const rgb_image& picture, client_area& area,
                                                  std::chrono::milliseconds limit = picture_limit) {
+    const rgb_image shown = enlarged(picture, session_->scale());
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::string problem = "the output could not be read";
     while (std::chrono::steady_clock::now() < deadline) {
       if (const auto output = session_->capture()) {
-        const auto found = find_picture(*output, picture);
-        if (found && picture_fills_client_area(*output, *found)) {
+        const auto found = find_picture(*output, shown);
+        if (found && picture_fills_client_area(*output, shown, *found)) {
           area = *found;
           return ::testing::AssertionSuccess();
         }
@@ -80,12 +104,14 @@ class e2e_nested_compositor : public ::testing::Test {
 
   // The output shows `picture` in its middle on black.
   static ::testing::AssertionResult shows_full_screen(const rgb_image& picture) {
-    const rgb_image expected = centred_on_black(picture, nested_output_width, nested_output_height);
+    const rgb_image expected = full_screen_of(picture);
     const auto deadline = std::chrono::steady_clock::now() + switch_limit;
     std::string problem = "the output could not be read";
     while (std::chrono::steady_clock::now() < deadline) {
       if (const auto output = session_->capture()) {
-        problem = compare_pictures(*output, without_pointer_corner(expected, *output)).description;
+        problem =
+            compare_pictures(*output, without_pointer_corner(expected, *output, session_->scale()))
+                .description;
         if (problem.empty()) return ::testing::AssertionSuccess();
       }
       std::this_thread::sleep_for(poll_interval);
@@ -107,34 +133,48 @@ class e2e_nested_compositor : public ::testing::Test {
     if (!whole_window_on_output(area)) {
       // weston places a window anywhere, its title bar off the output too;
       // Super and a drag move it to the middle.
-      const int from_x = area.x + plot_width / 2;
-      const int from_y = area.y + plot_height / 2;
-      session_->drag(from_x, from_y, from_x + window_middle.x - area.x,
-                     from_y + window_middle.y - area.y, super_key);
+      const int from_x = area.x + scaled(plot_width) / 2;
+      const int from_y = area.y + scaled(plot_height) / 2;
+      session_->drag(from_x, from_y, from_x + scaled(window_middle.x) - area.x,
+                     from_y + scaled(window_middle.y) - area.y, super_key);
       if (auto moved = shows_window(expected_plot(typical_dots), area); !moved) {
         return moved << " after the window was moved";
       }
     }
-    session_->click(area.x + plot_width / 2, area.y + plot_height / 2);
+    session_->click(area.x + scaled(plot_width) / 2, area.y + scaled(plot_height) / 2);
     return ::testing::AssertionSuccess();
   }
 
   // With its title bar and the border around it that a drag can take.
   static bool whole_window_on_output(client_area area) {
-    return area.x >= frame_margin && area.y >= title_bar_height + frame_margin &&
-           area.x + plot_width + frame_margin <= nested_output_width &&
-           area.y + plot_height + frame_margin <= nested_output_height;
+    return area.x >= scaled(frame_margin) && area.y >= scaled(title_bar_height + frame_margin) &&
+           area.x + scaled(plot_width + frame_margin) <= scaled(nested_output_width) &&
+           area.y + scaled(plot_height + frame_margin) <= scaled(nested_output_height);
   }
 
   static ::testing::AssertionResult window_gone_within(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    const rgb_image picture = expected_plot(typical_dots);
+    const rgb_image picture = enlarged(expected_plot(typical_dots), session_->scale());
     while (std::chrono::steady_clock::now() < deadline) {
       const auto output = session_->capture();
       if (output && !find_picture(*output, picture)) return ::testing::AssertionSuccess();
       std::this_thread::sleep_for(poll_interval);
     }
     return ::testing::AssertionFailure() << "the window is still shown";
+  }
+
+  // A configure that the program acknowledged and left without a commit
+  // would never take effect.
+  static ::testing::AssertionResult configure_committed_within(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!last_configure_committed(session_->protocol_log())) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        return ::testing::AssertionFailure()
+               << "the window's surface was not committed after the last configure";
+      }
+      std::this_thread::sleep_for(poll_interval);
+    }
+    return ::testing::AssertionSuccess();
   }
 
   // The output once two looks at it in a row agree: the compositor has drawn
@@ -166,10 +206,10 @@ class e2e_nested_compositor : public ::testing::Test {
 
   // The strip of the title bar above the client area at `area`.
   static rgb_image title_bar_of(const rgb_image& output, client_area area) {
-    rgb_image strip(plot_width, title_bar_height, black);
-    for (int y = 0; y < title_bar_height; ++y) {
-      for (int x = 0; x < plot_width; ++x) {
-        strip.set(x, y, output.at(area.x + x, area.y - title_bar_height + y));
+    rgb_image strip(scaled(plot_width), scaled(title_bar_height), black);
+    for (int y = 0; y < strip.height(); ++y) {
+      for (int x = 0; x < strip.width(); ++x) {
+        strip.set(x, y, output.at(area.x + x, area.y - strip.height() + y));
       }
     }
     return strip;
@@ -177,8 +217,9 @@ class e2e_nested_compositor : public ::testing::Test {
 
   // The middle of the title bar's button `place` from the right (0 close).
   static std::pair<int, int> title_button(client_area area, int place) {
-    return {area.x + plot_width - title_button_pitch / 2 - place * title_button_pitch,
-            area.y - title_bar_height / 2};
+    return {area.x + scaled(plot_width) - scaled(title_button_pitch) / 2 -
+                place * scaled(title_button_pitch),
+            area.y - scaled(title_bar_height) / 2};
   }
 
  private:
@@ -191,6 +232,7 @@ TEST_F(e2e_nested_compositor, window_titled_sigdots_shows_the_plot_pixel_for_pix
   const sigdots_run run(typical_case, session().access());
   client_area area;
   EXPECT_TRUE(shows_window(expected_plot(typical_dots), area, window_limit));
+  EXPECT_TRUE(configure_committed_within(picture_limit));
   const auto titles = titles_given(session().protocol_log());
   ASSERT_FALSE(titles.empty()) << "the window was given no title";
   EXPECT_EQ(titles.back(), window_title_text);
@@ -275,7 +317,7 @@ TEST_F(e2e_nested_compositor, alt_enter_after_a_click_on_the_title_bar_switches_
   client_area area;
   ASSERT_TRUE(start_waiting_plot(run, area));
   const rgb_image picture = expected_plot(typical_dots);
-  session().click(area.x + plot_width / 4, area.y - title_bar_height / 2);
+  session().click(area.x + scaled(plot_width) / 4, area.y - scaled(title_bar_height) / 2);
   const auto before = settled_output();
   ASSERT_TRUE(before);
 
@@ -297,9 +339,10 @@ TEST_F(e2e_nested_compositor, a_drag_of_the_border_leaves_the_client_area_at_640
   client_area area;
   ASSERT_TRUE(start_waiting_plot(run, area));
   const std::size_t sizes_before = window_sizes_given(session().protocol_log()).size();
-  const int corner_x = area.x + plot_width + border_reach;
-  const int corner_y = area.y + plot_height + border_reach;
-  session().drag(corner_x, corner_y, corner_x + drag_distance, corner_y + drag_distance);
+  const int corner_x = area.x + scaled(plot_width + border_reach);
+  const int corner_y = area.y + scaled(plot_height + border_reach);
+  session().drag(corner_x, corner_y, corner_x + scaled(drag_distance),
+                 corner_y + scaled(drag_distance));
   EXPECT_TRUE(shows_window(expected_plot(typical_dots), area));
   const auto sizes = window_sizes_given(session().protocol_log());
   ASSERT_GT(sizes_before, 0U) << "the window never gave its size";
@@ -318,24 +361,35 @@ TEST_F(e2e_nested_compositor, the_maximise_button_gives_full_screen_or_nothing_n
   std::unique_ptr<sigdots_run> run;
   client_area area;
   ASSERT_TRUE(start_waiting_plot(run, area));
-  const rgb_image picture = expected_plot(typical_dots);
+  const rgb_image picture = enlarged(expected_plot(typical_dots), session().scale());
   const auto [x, y] = title_button(area, 1);
   session().click(x, y);
   std::this_thread::sleep_for(still_waiting_time);
   const auto output = session().capture();
   ASSERT_TRUE(output);
-  const rgb_image full_screen =
-      centred_on_black(picture, nested_output_width, nested_output_height);
+  const rgb_image full_screen = full_screen_of(expected_plot(typical_dots));
   const auto found = find_picture(*output, picture);
-  const bool as_window = found && picture_fills_client_area(*output, *found);
+  const bool as_window = found && picture_fills_client_area(*output, picture, *found);
   const bool as_full_screen =
-      compare_pictures(*output, without_pointer_corner(full_screen, *output)).description.empty();
+      compare_pictures(*output, without_pointer_corner(full_screen, *output, session().scale()))
+          .description.empty();
   EXPECT_TRUE(as_window || as_full_screen)
       << (found ? "the picture sits in a larger client area"
                 : "the picture is not shown whole and unscaled");
   ASSERT_TRUE(still_running_after(run->process(), 0ms));
   ASSERT_TRUE(session().press_keys(letter_z));
   EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
+// The program takes the lost connection for a close request and ends, as on
+// X11, rather than running on without a window.
+TEST_F(e2e_nested_compositor,
+       the_compositor_s_death_during_the_wait_ends_the_program_with_exit_code_0) {
+  std::unique_ptr<sigdots_run> run;
+  client_area area;
+  ASSERT_TRUE(start_waiting_plot(run, area));
+  ASSERT_TRUE(session().kill_compositor());
+  EXPECT_TRUE(ends_with(run->process(), 0, "", lost_compositor_end_limit));
 }
 
 TEST_F(e2e_nested_compositor, sigterm_during_the_wait_closes_the_window_and_reports) {

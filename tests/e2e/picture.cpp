@@ -1,5 +1,6 @@
 #include "picture.hpp"
 
+#include <algorithm>
 #include <sstream>
 
 namespace sigdots::e2e {
@@ -54,6 +55,18 @@ rgb_image centred_on_black(const rgb_image& picture, int width, int height) {
   return whole;
 }
 
+rgb_image part_of(const rgb_image& picture, pixel_position corner, int width, int height) {
+  if (corner.x < 0 || corner.y < 0 || corner.x + width > picture.width() ||
+      corner.y + height > picture.height()) {
+    return {};
+  }
+  rgb_image part(width, height, black);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) part.set(x, y, picture.at(corner.x + x, corner.y + y));
+  }
+  return part;
+}
+
 picture_difference compare_pictures(const rgb_image& seen, const rgb_image& expected) {
   std::ostringstream description;
   if (seen.width() != expected.width() || seen.height() != expected.height()) {
@@ -74,6 +87,30 @@ picture_difference compare_pictures(const rgb_image& seen, const rgb_image& expe
   }
   if (count == 0) return {};
   return {count, std::to_string(count) + " pixels differ:" + description.str()};
+}
+
+std::string colours_not_in(const rgb_image& seen, const rgb_image& picture) {
+  std::vector<rgb> colours;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if (std::ranges::find(colours, picture.at(x, y)) == colours.end()) {
+        colours.push_back(picture.at(x, y));
+      }
+    }
+  }
+  std::ostringstream description;
+  long count = 0;
+  for (int y = 0; y < seen.height(); ++y) {
+    for (int x = 0; x < seen.width(); ++x) {
+      if (std::ranges::find(colours, seen.at(x, y)) != colours.end()) continue;
+      if (count < differences_listed)
+        description << " (" << x << "," << y << ") is " << text(seen.at(x, y)) << ";";
+      ++count;
+    }
+  }
+  if (count == 0) return {};
+  return std::to_string(count) +
+         " pixels in colours that the picture does not have:" + description.str();
 }
 
 }  // namespace sigdots::e2e

@@ -62,11 +62,20 @@ rgb_image enlarged(const rgb_image& picture, int scale);
 // `picture` in the middle of a black width x height image.
 rgb_image centred_on_black(const rgb_image& picture, int width, int height);
 
+// The width x height part of `picture` whose top-left pixel is `corner`;
+// an empty image where the part does not lie within the picture.
+rgb_image part_of(const rgb_image& picture, pixel_position corner, int width, int height);
+
 struct picture_difference {
   long differing_pixels = 0;  // every pixel when the sizes differ
   std::string description;    // the sizes, or the first differing pixels
 };
 
 picture_difference compare_pictures(const rgb_image& seen, const rgb_image& expected);
+
+// The first pixels of `seen` in a colour that `picture` does not have, as a
+// compositor that blends neighbouring pixels would make; empty when there
+// are none.
+std::string colours_not_in(const rgb_image& seen, const rgb_image& picture);
 
 }  // namespace sigdots::e2e

@@ -1,16 +1,30 @@
 #include "sigdots_run.hpp"
 
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 namespace sigdots::e2e {
 namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto end_grace = 5s;
+// The X server lets a segment go once it has seen the connection of the
+// client that attached it end, a little after the program's end: wine's
+// X11 driver, which attaches one for each window, leaves it there.
+constexpr auto segment_release_limit = 1s;
+constexpr auto segment_poll_interval = 10ms;
 
 std::string_view name_of(std::string_view entry) { return entry.substr(0, entry.find('=')); }
 
@@ -69,6 +83,41 @@ sigdots_run::sigdots_run(const std::optional<std::string>& fixture_case,
   const std::filesystem::path program =
       desktop.program.empty() ? program_under_test() : desktop.program;
   started_ = process_.start({program, {}, environment, directory_.path(), desktop.identity});
+}
+
+sigdots_run::~sigdots_run() {
+  const pid_t program = process_.pid();
+  if (program <= 0) return;
+  if (!process_.has_ended()) {
+    process_.send_signal(SIGKILL);
+    process_.wait_for_end(end_grace);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + segment_release_limit;
+  while (shared_memory_segments_of(program) != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(segment_poll_interval);
+  }
+  EXPECT_EQ(shared_memory_segments_of(program), 0)
+      << "shared-memory segments that the program created outlive it";
+}
+
+int shared_memory_segments_of(pid_t creator) {
+  std::ifstream table("/proc/sysvipc/shm");
+  std::string line;
+  std::getline(table, line);  // the column names
+  int segments = 0;
+  while (std::getline(table, line)) {
+    std::istringstream columns(line);
+    long key = 0;
+    long id = 0;
+    long permissions = 0;
+    unsigned long size = 0;
+    pid_t creator_of_segment = 0;
+    if (columns >> key >> id >> permissions >> size >> creator_of_segment &&
+        creator_of_segment == creator) {
+      ++segments;
+    }
+  }
+  return segments;
 }
 
 bool still_runs(test_support::child_process& program, std::chrono::milliseconds time) {

@@ -36,6 +36,11 @@ class sigdots_run {
   // The working directory and the sample file then belong to the desktop's
   // user.
   sigdots_run(const std::optional<std::string>& fixture_case, const desktop_access& desktop);
+  // Ends the program if it still runs, and fails the test where a System V
+  // shared-memory segment that the program created outlives it.
+  ~sigdots_run();
+  sigdots_run(const sigdots_run&) = delete;
+  sigdots_run& operator=(const sigdots_run&) = delete;
 
   bool started() const { return started_; }
   std::filesystem::path sample_file() const { return directory_.path() / "sigdots.txt"; }
@@ -55,5 +60,9 @@ bool still_runs(test_support::child_process& program,
                 std::chrono::milliseconds time = std::chrono::milliseconds{5});
 
 std::string describe(const test_support::child_end& end);
+
+// The System V shared-memory segments that the process `creator` created and
+// that are still there (/proc/sysvipc/shm).
+int shared_memory_segments_of(pid_t creator);
 
 }  // namespace sigdots::e2e

@@ -8,7 +8,9 @@
 // Each line read from COMMAND_FD is a chord of Linux key codes, pressed in
 // order and released in reverse. Writes "ready" on standard output once the
 // keyboard is on the seat, and "typed" after each chord once the compositor
-// has taken it. Ends at the end of its input.
+// has taken it. Ends at the end of its input. Like a real keyboard's, its
+// modifiers reach the compositor beside its keys: a virtual keyboard tells
+// them itself.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -48,31 +50,33 @@ void remove_global(void*, wl_registry*, std::uint32_t) {}
 
 const wl_registry_listener registry_listener{add_global, remove_global};
 
-// The keymap text of a standard US keyboard, as the system's XKB data
-// describes it.
-std::string us_keymap() {
-  const std::unique_ptr<xkb_context, decltype(&xkb_context_unref)> context(
-      xkb_context_new(XKB_CONTEXT_NO_FLAGS), xkb_context_unref);
-  if (!context) return {};
+template <typename object, void (*unref)(object*)>
+struct xkb_unref {
+  void operator()(object* each) const { unref(each); }
+};
+using keymap_ptr = std::unique_ptr<xkb_keymap, xkb_unref<xkb_keymap, xkb_keymap_unref>>;
+using state_ptr = std::unique_ptr<xkb_state, xkb_unref<xkb_state, xkb_state_unref>>;
+
+// A standard US keyboard, as the system's XKB data describes it.
+keymap_ptr us_keymap() {
+  const std::unique_ptr<xkb_context, xkb_unref<xkb_context, xkb_context_unref>> context(
+      xkb_context_new(XKB_CONTEXT_NO_FLAGS));
+  if (!context) return nullptr;
   const xkb_rule_names names{"evdev", "pc105", "us", "", ""};
-  const std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)> keymap(
-      xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS),
-      xkb_keymap_unref);
-  if (!keymap) return {};
-  const std::unique_ptr<char, decltype(&std::free)> text(
-      xkb_keymap_get_as_string(keymap.get(), XKB_KEYMAP_FORMAT_TEXT_V1), std::free);
-  return text ? std::string(text.get()) : std::string();
+  return keymap_ptr(xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
 }
 
 // The compositor reads the keymap from a file, up to and with its final
 // zero byte.
-bool send_keymap(zwp_virtual_keyboard_v1* keyboard) {
-  const std::string keymap = us_keymap();
-  if (keymap.empty()) return false;
+bool send_keymap(zwp_virtual_keyboard_v1* keyboard, xkb_keymap* keymap) {
+  const std::unique_ptr<char, decltype(&std::free)> text(
+      xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1), std::free);
+  if (!text) return false;
+  const std::string keymap_text(text.get());
   const int fd = memfd_create("keymap", MFD_CLOEXEC);
   if (fd < 0) return false;
-  const std::size_t size = keymap.size() + 1;
-  const bool written = write(fd, keymap.c_str(), size) == static_cast<ssize_t>(size);
+  const std::size_t size = keymap_text.size() + 1;
+  const bool written = write(fd, keymap_text.c_str(), size) == static_cast<ssize_t>(size);
   // The request takes a copy of the descriptor.
   if (written) {
     zwp_virtual_keyboard_v1_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
@@ -88,13 +92,27 @@ std::uint32_t milliseconds_now() {
   return static_cast<std::uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
 }
 
-void type_chord(zwp_virtual_keyboard_v1* keyboard, const std::vector<std::uint32_t>& chord) {
-  for (const std::uint32_t key : chord) {
-    zwp_virtual_keyboard_v1_key(keyboard, milliseconds_now(), key, WL_KEYBOARD_KEY_STATE_PRESSED);
+// xkbcommon numbers keys from 8 on; the protocol, as evdev does, from 0.
+constexpr std::uint32_t evdev_offset = 8;
+
+void press(zwp_virtual_keyboard_v1* keyboard, xkb_state* state, std::uint32_t key, bool pressed) {
+  zwp_virtual_keyboard_v1_key(
+      keyboard, milliseconds_now(), key,
+      pressed ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+  if (xkb_state_update_key(state, key + evdev_offset, pressed ? XKB_KEY_DOWN : XKB_KEY_UP) == 0) {
+    return;
   }
-  for (auto key = chord.rbegin(); key != chord.rend(); ++key) {
-    zwp_virtual_keyboard_v1_key(keyboard, milliseconds_now(), *key, WL_KEYBOARD_KEY_STATE_RELEASED);
-  }
+  zwp_virtual_keyboard_v1_modifiers(keyboard,
+                                    xkb_state_serialize_mods(state, XKB_STATE_MODS_DEPRESSED),
+                                    xkb_state_serialize_mods(state, XKB_STATE_MODS_LATCHED),
+                                    xkb_state_serialize_mods(state, XKB_STATE_MODS_LOCKED),
+                                    xkb_state_serialize_layout(state, XKB_STATE_LAYOUT_EFFECTIVE));
+}
+
+void type_chord(zwp_virtual_keyboard_v1* keyboard, xkb_state* state,
+                const std::vector<std::uint32_t>& chord) {
+  for (const std::uint32_t key : chord) press(keyboard, state, key, true);
+  for (auto key = chord.rbegin(); key != chord.rend(); ++key) press(keyboard, state, *key, false);
 }
 
 void say(const char* word) {
@@ -116,7 +134,11 @@ int main(int argc, char** argv) {
   }
   zwp_virtual_keyboard_v1* const keyboard =
       zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(globals.manager, globals.seat);
-  if (!send_keymap(keyboard) || wl_display_roundtrip(display) < 0) return 1;
+  const keymap_ptr keymap = us_keymap();
+  const state_ptr state(keymap ? xkb_state_new(keymap.get()) : nullptr);
+  if (!state || !send_keymap(keyboard, keymap.get()) || wl_display_roundtrip(display) < 0) {
+    return 1;
+  }
   say("ready");
 
   char* line = nullptr;
@@ -125,7 +147,7 @@ int main(int argc, char** argv) {
     std::istringstream codes(line);
     std::vector<std::uint32_t> chord;
     for (std::uint32_t code = 0; codes >> code;) chord.push_back(code);
-    type_chord(keyboard, chord);
+    type_chord(keyboard, state.get(), chord);
     if (wl_display_roundtrip(display) < 0) return 1;
     say("typed");
   }

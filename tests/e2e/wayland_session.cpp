@@ -7,6 +7,8 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -24,11 +26,12 @@ constexpr auto tool_limit = 5s;
 
 // No X server for the program to fall back to, no bar, no borders: the
 // client's area is the window's whole area on the output.
-std::string compositor_config() {
+std::string compositor_config(const output_scale& scale) {
   return "xwayland disable\n"
          "output HEADLESS-1 resolution " +
-         std::to_string(output_width) + "x" + std::to_string(output_height) +
-         " position 0 0\n"
+         std::to_string(scale.physical_width) + "x" + std::to_string(scale.physical_height) +
+         " position 0 0 scale " + scale.text +
+         "\n"
          "default_border none\n"
          "default_floating_border none\n";
 }
@@ -93,11 +96,23 @@ std::optional<rgb_image> read_ppm(const std::string& bytes) {
   return image;
 }
 
+output_scale scale_of_this_run() {
+  const char* const text = std::getenv("SIGDOTS_E2E_OUTPUT_SCALE");
+  if (text == nullptr || *text == '\0') return {};
+  output_scale scale{text, std::strtod(text, nullptr)};
+  if (!scale.whole()) {
+    scale.physical_width = static_cast<int>(std::lround(output_width * scale.value));
+    scale.physical_height = static_cast<int>(std::lround(output_height * scale.value));
+  }
+  return scale;
+}
+
 }  // namespace
 
-wayland_session::wayland_session() : compositor_({SIGDOTS_TEST_KEYBOARD}) {
+wayland_session::wayland_session()
+    : scale_(scale_of_this_run()), compositor_({SIGDOTS_TEST_KEYBOARD}) {
   const std::filesystem::path config = compositor_.runtime_directory() / "sway.config";
-  std::ofstream(config) << compositor_config();
+  std::ofstream(config) << compositor_config(scale_);
   const bool started = compositor_.start(
       "sway", {"--config", config.string()},
       {"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
@@ -203,10 +218,29 @@ std::optional<wayland_view> wayland_session::find_view(const std::string& title)
   return std::nullopt;
 }
 
+// A region whose edges fall between physical pixels grim would resample, so
+// at a fractional scale it reads the whole output and keeps the physical
+// pixels that lie wholly within the rectangle.
 std::optional<rgb_image> wayland_session::capture(int x, int y, int width, int height) const {
+  if (!scale_.whole()) {
+    const auto bytes = run_tool("grim", {"-t", "ppm", "-s", scale_.text, "-"});
+    const auto output = bytes ? read_ppm(*bytes) : std::nullopt;
+    if (!output) return std::nullopt;
+    const int left = static_cast<int>(std::ceil(x * scale_.value));
+    const int top = static_cast<int>(std::ceil(y * scale_.value));
+    const int right = std::min(static_cast<int>((x + width) * scale_.value), output->width());
+    const int bottom = std::min(static_cast<int>((y + height) * scale_.value), output->height());
+    rgb_image part(std::max(right - left, 0), std::max(bottom - top, 0), black);
+    for (int row = 0; row < part.height(); ++row) {
+      for (int column = 0; column < part.width(); ++column) {
+        part.set(column, row, output->at(left + column, top + row));
+      }
+    }
+    return part;
+  }
   const std::string region = std::to_string(x) + "," + std::to_string(y) + " " +
                              std::to_string(width) + "x" + std::to_string(height);
-  const auto bytes = run_tool("grim", {"-t", "ppm", "-g", region, "-"});
+  const auto bytes = run_tool("grim", {"-t", "ppm", "-s", scale_.text, "-g", region, "-"});
   if (!bytes) return std::nullopt;
   return read_ppm(*bytes);
 }
@@ -221,6 +255,11 @@ bool wayland_session::pause_compositor() const {
 
 bool wayland_session::resume_compositor() const {
   return compositor_.process().send_signal(SIGCONT);
+}
+
+bool wayland_session::kill_compositor() {
+  return compositor_.process().send_signal(SIGKILL) &&
+         compositor_.process().wait_for_end(desktop_stop_grace);
 }
 
 }  // namespace sigdots::e2e

@@ -20,11 +20,27 @@
 
 namespace sigdots::e2e {
 
-// Room for the picture twice over in full screen both ways, not three times
-// either way, and a margin above and below.
+// In physical pixels at a whole-number scale: room for the picture twice
+// over in full screen both ways, not three times either way, and a margin
+// above and below.
 inline constexpr int output_width = 1280;
 inline constexpr int output_height = 1024;
 inline constexpr int output_full_screen_scale = 2;
+
+// The output's scale, from SIGDOTS_E2E_OUTPUT_SCALE ("2", "1.5"); 1 where it
+// is not set. At a fractional scale the output is of that size in its
+// clients' pixels, so that grim reads its physical pixels as they are.
+struct output_scale {
+  std::string text = "1";
+  double value = 1;
+  int physical_width = output_width;
+  int physical_height = output_height;
+
+  bool whole() const { return value == static_cast<int>(value); }
+  // The output's size as its clients see it.
+  int logical_width() const { return static_cast<int>(physical_width / value); }
+  int logical_height() const { return static_cast<int>(physical_height / value); }
+};
 
 // A toplevel window as sway's tree shows it.
 struct wayland_view {
@@ -57,13 +73,15 @@ class wayland_session {
 
   // What a run of the program needs to open its window here.
   const desktop_access& access() const { return compositor_.access(); }
+  const output_scale& scale() const { return scale_; }
 
   // Every toplevel window, or nothing when sway does not answer.
   std::optional<std::vector<wayland_view>> views() const;
   // The window with this title, if there is one.
   std::optional<wayland_view> find_view(const std::string& title) const;
 
-  // The output's pixels in the given rectangle.
+  // The output's physical pixels in the given rectangle of its clients'
+  // coordinates.
   std::optional<rgb_image> capture(int x, int y, int width, int height) const;
 
   // Presses the keys in order and releases them in reverse, as one chord.
@@ -78,6 +96,9 @@ class wayland_session {
   // it go on again (SIGCONT). No tool answers while it is stopped.
   bool pause_compositor() const;
   bool resume_compositor() const;
+  // Kills sway (SIGKILL), as a desktop that crashes; true once it has gone.
+  bool kill_compositor();
+  bool compositor_killed() const { return compositor_.process().has_ended(); }
 
  private:
   bool start_keyboard();
@@ -92,6 +113,7 @@ class wayland_session {
   test_support::child_process keyboard_;
   int keyboard_commands_fd_ = -1;
   std::size_t chords_sent_ = 0;
+  output_scale scale_;
   wayland_compositor compositor_;
   std::string failure_;
 };

@@ -29,6 +29,8 @@ constexpr auto switch_limit = 5s;
 // Where the compositor stops answering, the program's end still comes
 // within this time of the signal.
 constexpr auto stalled_end_limit = 1500ms;
+// A compositor that has died ends the program within this time.
+constexpr auto lost_compositor_end_limit = 1s;
 constexpr auto poll_interval = 5ms;
 
 std::string placement(const wayland_view& view) {
@@ -64,8 +66,12 @@ class e2e_wayland : public ::testing::Test {
         << "left over from an earlier test: " << view_titles(views);
   }
 
-  // A test that stopped the compositor leaves it running for the next.
-  void TearDown() override { session_->resume_compositor(); }
+  // A test that stopped the compositor leaves it running for the next, and
+  // one that killed it leaves a new one.
+  void TearDown() override {
+    session_->resume_compositor();
+    if (session_->compositor_killed()) session_ = std::make_unique<wayland_session>();
+  }
 
   static wayland_session& session() { return *session_; }
 
@@ -110,30 +116,46 @@ class e2e_wayland : public ::testing::Test {
     return ::testing::AssertionFailure() << last_problem;
   }
 
-  // The window is a floating 640x480 one that shows `picture`.
+  // What is wrong with the output's physical pixels `seen` for `expected`,
+  // the picture as the output's physical pixels show it at a whole-number
+  // scale. At a fractional one the compositor chooses which physical pixels
+  // show a picture pixel, and none may show a colour that is not the
+  // picture's.
+  static std::string picture_problem(const std::optional<rgb_image>& seen,
+                                     const rgb_image& expected) {
+    if (!seen) return "the output could not be read";
+    if (session_->scale().whole()) return compare_pictures(*seen, expected).description;
+    return colours_not_in(*seen, expected);
+  }
+
+  // The window is a floating 640x480 one that shows `picture`, each of its
+  // pixels a block of the output's scale.
   static ::testing::AssertionResult shows_window(const rgb_image& picture) {
+    const rgb_image expected =
+        enlarged(picture, std::max(static_cast<int>(session_->scale().value), 1));
     return eventually(picture_limit, [&](const wayland_view& view) -> std::string {
       if (!view.floating || view.full_screen || view.width != plot_width ||
           view.height != plot_height) {
         return placement(view);
       }
-      const auto seen = session_->capture(view.x, view.y, view.width, view.height);
-      return seen ? compare_pictures(*seen, picture).description : "the output could not be read";
+      return picture_problem(session_->capture(view.x, view.y, view.width, view.height), expected);
     });
   }
 
   // The window covers the output, which shows `picture`, each of its pixels
-  // a square of 2 x 2, in its middle on black.
+  // a square of 2 x 2 physical pixels, in its middle on black.
   static ::testing::AssertionResult shows_full_screen(const rgb_image& picture) {
     const rgb_image expected =
         centred_on_black(enlarged(picture, output_full_screen_scale), output_width, output_height);
+    const output_scale& scale = session_->scale();
+
     return eventually(switch_limit, [&](const wayland_view& view) -> std::string {
-      if (!view.full_screen || view.x != 0 || view.y != 0 || view.width != output_width ||
-          view.height != output_height) {
+      if (!view.full_screen || view.x != 0 || view.y != 0 || view.width != scale.logical_width() ||
+          view.height != scale.logical_height()) {
         return placement(view);
       }
-      const auto seen = session_->capture(0, 0, output_width, output_height);
-      return seen ? compare_pictures(*seen, expected).description : "the output could not be read";
+      return picture_problem(session_->capture(0, 0, scale.logical_width(), scale.logical_height()),
+                             expected);
     });
   }
 
@@ -281,6 +303,16 @@ TEST_P(e2e_wayland_termination_signal, during_the_wait_closes_the_window_before_
 INSTANTIATE_TEST_SUITE_P(signals, e2e_wayland_termination_signal,
                          ::testing::ValuesIn(safe_point_signals()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A compositor that dies takes the window along: the program takes the lost
+// connection for a close request and ends, as on X11, rather than running
+// on without a window.
+TEST_F(e2e_wayland, the_compositor_s_death_during_the_wait_ends_the_program_with_exit_code_0) {
+  std::unique_ptr<sigdots_run> run;
+  ASSERT_TRUE(start_waiting_plot(run));
+  ASSERT_TRUE(session().kill_compositor());
+  EXPECT_TRUE(ends_with(run->process(), 0, "", lost_compositor_end_limit));
+}
 
 // The window cannot be closed while the compositor does not answer; the
 // program gives up waiting for that and ends all the same, and the

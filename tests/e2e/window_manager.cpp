@@ -46,6 +46,15 @@ const std::vector<window_manager>& table() {
        .arguments = {"-c", "{dir}/i3-config"},
        .files = {{"i3-config", "exec touch {started_mark}\n"}},
        .makes_started_mark = true},
+      // Beside the six: a desktop with no window manager (a kiosk, a bare
+      // startx), and one whose window manager died and left its properties
+      // on the root window.
+      {.name = "none", .program = nullptr},
+      {.name = "openbox_killed",
+       .program = "openbox",
+       .arguments = {"--sm-disable", "--startup", "touch {started_mark}"},
+       .makes_started_mark = true,
+       .killed_once_ready = true},
   };
   return managers;
 }
@@ -61,8 +70,11 @@ const char* window_manager::leaves_out(window_manager_habit habit) const {
 
 const window_manager* chosen_window_manager() {
   const char* chosen = std::getenv("SIGDOTS_E2E_WINDOW_MANAGER");
-  const std::string_view name =
-      chosen != nullptr && *chosen != '\0' ? std::string_view(chosen) : default_window_manager;
+  return window_manager_named(chosen != nullptr && *chosen != '\0' ? std::string_view(chosen)
+                                                                   : default_window_manager);
+}
+
+const window_manager* window_manager_named(std::string_view name) {
   const auto& managers = table();
   const auto found =
       std::find_if(managers.begin(), managers.end(),

@@ -34,13 +34,16 @@ struct window_manager_file {
 // start-up has run.
 struct window_manager {
   std::string_view name;
-  const char* program;  // looked up in PATH
+  const char* program;  // looked up in PATH; null for a desktop without one
   std::vector<const char*> arguments{};
   std::vector<window_manager_file> files{};
   bool needs_session_bus = false;
   // Its check window can come before it manages new windows: the session
   // waits for the started mark as well.
   bool makes_started_mark = false;
+  // Killed (SIGKILL) once ready, as a crash would: what it wrote on the root
+  // window stays behind.
+  bool killed_once_ready = false;
   std::vector<window_manager_habit_entry> habits{};
 
   // Why a case that meets `habit` is left out; null when it is not.
@@ -50,6 +53,8 @@ struct window_manager {
 // The one that SIGDOTS_E2E_WINDOW_MANAGER names; null for a name not in the
 // table.
 const window_manager* chosen_window_manager();
+// The one of that name; null for a name not in the table.
+const window_manager* window_manager_named(std::string_view name);
 
 // `text` with the placeholders filled in.
 std::string with_session_paths(std::string_view text, const std::string& directory,

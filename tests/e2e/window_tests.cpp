@@ -2,8 +2,11 @@
 // area that the window manager cannot change, and a picture that builds up
 // from black without showing anything else on the way.
 
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
+#include <unistd.h>
 
+#include <array>
 #include <thread>
 
 #include "e2e_test.hpp"
@@ -16,9 +19,6 @@ namespace {
 // Time for the window manager to act on a resize request.
 constexpr auto resize_settle_time = 300ms;
 constexpr auto capture_interval = 1ms;
-// About centred: the window manager's frame moves the client area by its
-// border and title bar, which is 37 pixels high under mutter.
-constexpr int centring_tolerance = 48;
 constexpr int requested_width = 800;
 constexpr int requested_height = 600;
 constexpr auto cover_limit = 3s;
@@ -27,6 +27,8 @@ constexpr auto cover_limit = 3s;
 // that, so that the focus that the window got just before cannot bring the
 // picture back after the uncovering.
 constexpr auto focus_settle_time = 500ms;
+// HOST_NAME_MAX on Linux, and its ending NUL.
+constexpr std::size_t host_name_size = 65;
 
 // A plain window of the test's own over the program's client area, white,
 // unmanaged (override-redirect), so that neither the window manager nor a
@@ -105,6 +107,20 @@ TEST_F(e2e_window, opens_centred_with_a_fixed_640x480_client_area_that_a_resize_
   EXPECT_EQ(after_resize->height, plot_height);
   EXPECT_TRUE(wait_for_picture(window, expected_plot(typical_dots)));
 
+  EXPECT_TRUE(still_running_after(run->process(), 0ms));
+}
+
+// _NET_WM_PID names a process only together with WM_CLIENT_MACHINE, so that
+// a window manager can tell a process of this machine from another's.
+TEST_F(e2e_window, names_its_process_and_the_machine_it_runs_on) {
+  const auto run = start(typical_case);
+  Window window = None;
+  ASSERT_TRUE(wait_for_window(run->process(), window));
+  std::array<char, host_name_size> host{};
+  ASSERT_EQ(gethostname(host.data(), host.size() - 1), 0);
+  EXPECT_EQ(text_property(session(), window, XA_WM_CLIENT_MACHINE, XA_STRING), host.data());
+  EXPECT_EQ(cardinal_property(session(), window, session().atom("_NET_WM_PID")),
+            run->process().pid());
   EXPECT_TRUE(still_running_after(run->process(), 0ms));
 }
 

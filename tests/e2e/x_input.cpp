@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "x_window.hpp"
@@ -64,6 +65,15 @@ bool give_focus(const x_session& session, Window window, std::chrono::millisecon
   return false;
 }
 
+bool wait_for_focus(const x_session& session, Window window, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!has_focus(session, window)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(focus_poll_interval);
+  }
+  return true;
+}
+
 bool press_keys(const x_session& session, std::span<const KeySym> keys) {
   Display* display = session.display();
   std::vector<KeyCode> codes;
@@ -81,6 +91,51 @@ bool press_keys(const x_session& session, std::span<const KeySym> keys) {
     pause_between_events(display);
   }
   return true;
+}
+
+remapped_key_code::remapped_key_code(const x_session& session, KeyCode code, KeySym keysym)
+    : display_(session.display()), code_(code) {
+  int per_code = 0;
+  KeySym* const keysyms = XGetKeyboardMapping(display_, code_, 1, &per_code);
+  if (keysyms != nullptr) {
+    previous_.assign(keysyms, keysyms + per_code);
+    XFree(keysyms);
+  }
+  XChangeKeyboardMapping(display_, code_, 1, &keysym, 1);
+  XSync(display_, False);
+}
+
+remapped_key_code::~remapped_key_code() {
+  if (previous_.empty()) previous_.push_back(NoSymbol);
+  XChangeKeyboardMapping(display_, code_, static_cast<int>(previous_.size()), previous_.data(), 1);
+  XSync(display_, False);
+}
+
+KeyCode spare_key_code(const x_session& session) {
+  Display* display = session.display();
+  int first = 0;
+  int last = 0;
+  XDisplayKeycodes(display, &first, &last);
+  int per_code = 0;
+  KeySym* const keysyms =
+      XGetKeyboardMapping(display, static_cast<KeyCode>(first), last - first + 1, &per_code);
+  if (keysyms == nullptr) return 0;
+  KeyCode spare = 0;
+  for (int code = last; code >= first && spare == 0; --code) {
+    const KeySym* const own = keysyms + (code - first) * per_code;
+    if (std::all_of(own, own + per_code, [](KeySym keysym) { return keysym == NoSymbol; })) {
+      spare = static_cast<KeyCode>(code);
+    }
+  }
+  XFree(keysyms);
+  return spare;
+}
+
+void press_key_code(const x_session& session, KeyCode code) {
+  XTestFakeKeyEvent(session.display(), code, True, CurrentTime);
+  pause_between_events(session.display());
+  XTestFakeKeyEvent(session.display(), code, False, CurrentTime);
+  pause_between_events(session.display());
 }
 
 void click(const x_session& session, Window window) {

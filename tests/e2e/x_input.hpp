@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <span>
+#include <vector>
 
 #include "x_session.hpp"
 
@@ -18,9 +19,34 @@ namespace sigdots::e2e {
 // keyboard focus; false if it did not get it within `timeout`.
 bool give_focus(const x_session& session, Window window, std::chrono::milliseconds timeout);
 
+// Waits, asking nobody, until the window has the keyboard focus: where no
+// window manager gives it, the window takes it itself.
+bool wait_for_focus(const x_session& session, Window window, std::chrono::milliseconds timeout);
+
 // Presses the keys in order and releases them in reverse order, as one chord
 // (Alt_L then Return is Alt+Enter). False when a key is not on the keyboard.
 bool press_keys(const x_session& session, std::span<const KeySym> keys);
+
+// A key code given another keysym for as long as the object lives, as a
+// layout switch or xmodmap does: every client hears of the new mapping.
+class remapped_key_code {
+ public:
+  remapped_key_code(const x_session& session, KeyCode code, KeySym keysym);
+  ~remapped_key_code();
+  remapped_key_code(const remapped_key_code&) = delete;
+  remapped_key_code& operator=(const remapped_key_code&) = delete;
+
+ private:
+  Display* display_;
+  KeyCode code_;
+  std::vector<KeySym> previous_;
+};
+
+// A key code that the keyboard mapping leaves without a keysym; 0 for none.
+KeyCode spare_key_code(const x_session& session);
+
+// Presses and releases the key of this code, whatever its keysym.
+void press_key_code(const x_session& session, KeyCode code);
 
 // A click with the first button on the middle of the window.
 void click(const x_session& session, Window window);

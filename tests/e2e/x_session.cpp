@@ -22,6 +22,8 @@ using namespace std::chrono_literals;
 // Whatever shows through a window that does not paint itself is this colour,
 // which no plot pixel has.
 constexpr unsigned long root_red = 255, root_green = 0, root_blue = 255;
+// From an 8-bit intensity to X's 16 bits.
+constexpr unsigned long intensity_scale = 257;
 
 void stop(test_support::child_process& program) {
   if (program.pid() <= 0 || program.has_ended()) return;
@@ -52,28 +54,6 @@ bool write_file(const std::filesystem::path& path, const std::string& text) {
   return static_cast<bool>(file.flush());
 }
 
-std::vector<Window> window_list_property(Display* display, Window window, Atom property) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long remaining = 0;
-  unsigned char* data = nullptr;
-  std::vector<Window> windows;
-  if (XGetWindowProperty(display, window, property, 0, 4096, False, XA_WINDOW, &type, &format,
-                         &count, &remaining, &data) == Success &&
-      type == XA_WINDOW && format == 32) {
-    const auto* ids = reinterpret_cast<const unsigned long*>(data);
-    windows.assign(ids, ids + count);
-  }
-  if (data != nullptr) XFree(data);
-  return windows;
-}
-
-unsigned long pixel_value(unsigned long intensity, unsigned long mask) {
-  const int shift = __builtin_ctzl(mask);
-  return ((intensity * (mask >> shift)) / 255) << shift;
-}
-
 }  // namespace
 
 x_error_trap::x_error_trap(Display* display) : display_(display) {
@@ -87,15 +67,21 @@ bool x_error_trap::failed() {
 }
 
 x_session::x_session(screen_size size, const std::vector<std::string>& server_arguments)
-    : manager_(chosen_window_manager()), screen_(size) {
+    : x_session(size, server_arguments, chosen_window_manager()) {}
+
+x_session::x_session(screen_size size, const std::vector<std::string>& server_arguments,
+                     const window_manager* manager, const x_server& server)
+    : manager_(manager), screen_(size) {
   XSetErrorHandler(record_error);
   if (manager_ == nullptr) {
-    failure_ = std::string("SIGDOTS_E2E_WINDOW_MANAGER=") +
-               std::getenv("SIGDOTS_E2E_WINDOW_MANAGER") +
+    const char* chosen = std::getenv("SIGDOTS_E2E_WINDOW_MANAGER");
+    failure_ = std::string("SIGDOTS_E2E_WINDOW_MANAGER=") + (chosen == nullptr ? "" : chosen) +
                " names no window manager of the table in window_manager.cpp";
     return;
   }
-  if (!start_server(server_arguments) || !start_session_bus() || !start_window_manager()) return;
+  if (!start_server(server_arguments, server) || !start_session_bus() || !start_window_manager()) {
+    return;
+  }
   paint_root();
 }
 
@@ -106,30 +92,93 @@ x_session::~x_session() {
   stop(server_);
 }
 
-bool x_session::start_server(const std::vector<std::string>& extra_arguments) {
-  std::vector<std::string> arguments{
-      "-displayfd",
-      "{fd}",
-      "-screen",
-      "0",
-      std::to_string(screen_.width) + "x" + std::to_string(screen_.height) + "x24",
-      "-nolisten",
-      "tcp",
-      "-noreset"};
+bool x_session::start_server(const std::vector<std::string>& extra_arguments,
+                             const x_server& server) {
+  const char* const program = server.xorg_dummy ? "Xorg" : "Xvfb";
+  std::vector<std::string> arguments{"-displayfd", "{fd}", "-nolisten", "tcp", "-noreset"};
+  if (server.xorg_dummy) {
+    const std::vector<std::string> own = xorg_arguments();
+    if (own.empty()) return false;
+    arguments.insert(arguments.end(), own.begin(), own.end());
+  } else {
+    arguments.insert(arguments.end(),
+                     {"-screen", "0",
+                      std::to_string(screen_.width) + "x" + std::to_string(screen_.height) + "x" +
+                          std::to_string(screen_.depth)});
+  }
   arguments.insert(arguments.end(), extra_arguments.begin(), extra_arguments.end());
   const std::string number =
-      start_and_read_line(server_, "Xvfb", arguments, test_support::environment_without({}));
+      start_and_read_line(server_, program, arguments, test_support::environment_without({}));
   if (number.empty()) {
-    failure_ = "Xvfb did not start: " + output_of(server_);
+    failure_ = std::string(program) + " did not start: " + output_of(server_);
     return false;
   }
   display_name_ = ":" + number;
   display_ = XOpenDisplay(display_name_.c_str());
   if (display_ == nullptr) {
-    failure_ = "cannot connect to Xvfb on " + display_name_;
+    failure_ = std::string("cannot connect to ") + program + " on " + display_name_;
     return false;
   }
+  for (const std::vector<std::string>& command : server.output_layout) {
+    if (!change_outputs(command)) {
+      failure_ = "xrandr could not lay out the outputs of " + display_name_;
+      return false;
+    }
+  }
   return true;
+}
+
+// A configuration of the session's own, and an empty folder in place of the
+// system's, so that nothing installed for a real display (input drivers,
+// quirks) takes part. Without input devices of its own the server still
+// has XTEST's. Sharing the console and never switching it lets the server
+// run without a seat, as in a container.
+std::vector<std::string> x_session::xorg_arguments() {
+  // VideoRam, in kilobytes: room for a screen of 3840x2160 at 32 bits per
+  // pixel.
+  constexpr std::string_view configuration = R"(Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 65536
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+EndSection
+)";
+  const std::filesystem::path directory = directory_.path() / "xorg";
+  std::error_code failed;
+  std::filesystem::create_directories(directory / "xorg.conf.d", failed);
+  if (failed || !write_file(directory / "xorg.conf", std::string(configuration))) {
+    failure_ = "cannot write Xorg's configuration in " + directory.string();
+    return {};
+  }
+  return {"-config",    (directory / "xorg.conf").string(),
+          "-configdir", (directory / "xorg.conf.d").string(),
+          "-logfile",   (directory / "xorg.log").string(),
+          "-sharevts",  "-novtswitch"};
+}
+
+bool x_session::change_outputs(const std::vector<std::string>& arguments) const {
+  std::vector<std::string> command{"-display", display_name_};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  test_support::child_process xrandr;
+  return xrandr.start(
+             {program_in_path("xrandr"), command, test_support::environment_without({}), "/"}) &&
+         xrandr.wait_for_end(desktop_start_limit) && xrandr.end().exited &&
+         xrandr.end().exit_code == 0;
 }
 
 // A bus of the session's own, so that nothing the window manager does on it
@@ -149,6 +198,7 @@ bool x_session::start_session_bus() {
 // The window manager runs with the session's directory as its home, so that
 // it reads only the files of the table and the system's defaults.
 bool x_session::start_window_manager() {
+  if (manager_->program == nullptr) return true;
   const std::string directory = directory_.path().string();
   const std::filesystem::path started_mark = directory_.path() / "started";
   const std::string failure_start =
@@ -181,6 +231,10 @@ bool x_session::start_window_manager() {
            std::chrono::steady_clock::now() < deadline) {
       if ((!manager_->makes_started_mark || std::filesystem::exists(started_mark)) &&
           window_manager_ready()) {
+        if (manager_->killed_once_ready) {
+          window_manager_.send_signal(SIGKILL);
+          window_manager_.wait_for_end(desktop_stop_grace);
+        }
         return true;
       }
     }
@@ -193,18 +247,39 @@ bool x_session::start_window_manager() {
 // on the root, and the check window names itself.
 bool x_session::window_manager_ready() const {
   const Atom check = atom("_NET_SUPPORTING_WM_CHECK");
-  const auto named = window_list_property(display_, root(), check);
+  const auto named = numbers_property(root(), check, XA_WINDOW);
   if (named.size() != 1) return false;
-  const auto confirmed = window_list_property(display_, named[0], check);
+  const auto confirmed = numbers_property(named[0], check, XA_WINDOW);
   return confirmed.size() == 1 && confirmed[0] == named[0];
 }
 
+// Through the default colour map, which serves every visual class.
+std::vector<unsigned long> x_session::numbers_property(Window window, Atom property,
+                                                       Atom type) const {
+  Atom actual_type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long remaining = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> numbers;
+  if (XGetWindowProperty(display_, window, property, 0, 4096, False, type, &actual_type, &format,
+                         &count, &remaining, &data) == Success &&
+      actual_type == type && format == 32) {
+    // Xlib hands 32-bit items over as longs.
+    const auto* items = reinterpret_cast<const unsigned long*>(data);
+    numbers.assign(items, items + count);
+  }
+  if (data != nullptr) XFree(data);
+  return numbers;
+}
+
 void x_session::paint_root() {
-  const Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
-  XSetWindowBackground(display_, root(),
-                       pixel_value(root_red, visual->red_mask) |
-                           pixel_value(root_green, visual->green_mask) |
-                           pixel_value(root_blue, visual->blue_mask));
+  XColor colour{};
+  colour.red = static_cast<unsigned short>(root_red * intensity_scale);
+  colour.green = static_cast<unsigned short>(root_green * intensity_scale);
+  colour.blue = static_cast<unsigned short>(root_blue * intensity_scale);
+  XAllocColor(display_, DefaultColormap(display_, DefaultScreen(display_)), &colour);
+  XSetWindowBackground(display_, root(), colour.pixel);
   XClearWindow(display_, root());
   XSync(display_, False);
 }
@@ -221,7 +296,22 @@ void x_session::pause_server() const { server_.send_signal(SIGSTOP); }
 void x_session::resume_server() const { server_.send_signal(SIGCONT); }
 
 std::vector<Window> x_session::client_windows() const {
-  return window_list_property(display_, root(), atom("_NET_CLIENT_LIST"));
+  if (managed()) return numbers_property(root(), atom("_NET_CLIENT_LIST"), XA_WINDOW);
+  std::vector<Window> shown;
+  Window root_window = None;
+  Window parent = None;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display_, root(), &root_window, &parent, &children, &count) == 0) return shown;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
+        attributes.map_state == IsViewable && attributes.override_redirect == False) {
+      shown.push_back(children[i]);
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return shown;
 }
 
 }  // namespace sigdots::e2e

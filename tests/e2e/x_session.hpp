@@ -1,6 +1,7 @@
 #pragma once
 
-// A private X desktop for a test suite: an Xvfb server on a display number
+// A private X desktop for a test suite: an X server (Xvfb, or Xorg with its
+// dummy video driver where the screen's monitors matter) on a display number
 // that the server picks itself, so that suites can run side by side, with
 // the chosen window manager (window_manager.hpp) managing its windows as on
 // a user's desktop, given a session bus where it wants one.
@@ -19,10 +20,22 @@ namespace sigdots::e2e {
 struct screen_size {
   int width;
   int height;
+  int depth = 24;  // of the server's root window and its visual
 };
 
 // The screen of a common desktop, where the window has room around it.
 inline constexpr screen_size desktop_screen{1024, 768};
+
+// Xvfb's screen is one monitor of a fixed size. Xorg's dummy driver (run as
+// root, which the tests are) has RandR's outputs, which xrandr's commands
+// resize, add and place as monitors of one screen; the session's size is
+// then what they make of it.
+struct x_server {
+  bool xorg_dummy = false;
+  // xrandr's arguments, one command each, run in turn before the window
+  // manager starts.
+  std::vector<std::vector<std::string>> output_layout{};
+};
 
 class x_session {
  public:
@@ -30,6 +43,9 @@ class x_session {
   // beyond its own (as "-extension", "MIT-SHM" takes an extension away), and
   // the window manager, and waits until both are ready.
   explicit x_session(screen_size size, const std::vector<std::string>& server_arguments = {});
+  // As above, under `manager` rather than the chosen one, on `server`.
+  x_session(screen_size size, const std::vector<std::string>& server_arguments,
+            const window_manager* manager, const x_server& server = {});
   ~x_session();
   x_session(const x_session&) = delete;
   x_session& operator=(const x_session&) = delete;
@@ -45,13 +61,25 @@ class x_session {
   Window root() const { return DefaultRootWindow(display_); }
   Atom atom(const char* name) const { return XInternAtom(display_, name, False); }
 
-  // The top-level windows that the window manager manages, oldest first.
+  // Whether a live window manager manages the windows.
+  bool managed() const { return manager_->program != nullptr && !manager_->killed_once_ready; }
+
+  // A property of 32-bit items of `type`: windows, atoms, numbers; empty
+  // where the window has none.
+  std::vector<unsigned long> numbers_property(Window window, Atom property, Atom type) const;
+
+  // The top-level windows that the window manager manages, oldest first;
+  // without one, the root's children that are shown.
   std::vector<Window> client_windows() const;
 
   // Takes the server away under its clients, as a crash of the server or the
   // end of the desktop would: this side's own connection is closed first, so
   // that only the clients notice. The session is not ready afterwards.
   void end_server();
+
+  // Runs xrandr with `arguments` on the session's display: whether it
+  // succeeded.
+  bool change_outputs(const std::vector<std::string>& arguments) const;
 
   // Stops the server in its tracks and lets it go on, as a display that
   // stops answering and comes back would: its clients' connections stay
@@ -60,7 +88,8 @@ class x_session {
   void resume_server() const;
 
  private:
-  bool start_server(const std::vector<std::string>& extra_arguments);
+  bool start_server(const std::vector<std::string>& extra_arguments, const x_server& server);
+  std::vector<std::string> xorg_arguments();
   bool start_session_bus();
   bool start_window_manager();
   bool window_manager_ready() const;

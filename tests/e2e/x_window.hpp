@@ -17,6 +17,13 @@ namespace sigdots::e2e {
 // _NET_WM_NAME when the window has one, else WM_NAME.
 std::string window_title(const x_session& session, Window window);
 
+// A property of 8-bit text of `type`; nothing where the window has none.
+std::optional<std::string> text_property(const x_session& session, Window window, Atom property,
+                                         Atom type);
+
+// A property of one 32-bit number; nothing where the window has none.
+std::optional<long> cardinal_property(const x_session& session, Window window, Atom property);
+
 // The titles of all managed windows, for failure messages.
 std::string client_window_titles(const x_session& session);
 
@@ -35,6 +42,10 @@ struct window_geometry {
   bool viewable = false;
 };
 
+// About centred: the window manager's frame moves the client area by its
+// border and title bar, which is 37 pixels high under mutter.
+inline constexpr int centring_tolerance = 48;
+
 // Nothing when the window does not exist (any more).
 std::optional<window_geometry> geometry_of(const x_session& session, Window window);
 
@@ -43,7 +54,14 @@ bool is_viewable(const x_session& session, Window window);
 std::optional<XSizeHints> normal_hints(const x_session& session, Window window);
 
 // The window's whole client area; nothing when it cannot be read (the window
-// gone or not viewable).
+// gone or not viewable). A colour-mapped visual's pixels are read through
+// the window's colour map.
 std::optional<rgb_image> capture(const x_session& session, Window window);
+
+// `picture` as the window's visual shows it: each primary cut to the top
+// bits that the visual has of it, where it has fewer than 8 (a 16-bit
+// visual's 5 of red); as it is on a visual of a colour map, which holds
+// every colour.
+rgb_image as_shown_in(const x_session& session, Window window, const rgb_image& picture);
 
 }  // namespace sigdots::e2e

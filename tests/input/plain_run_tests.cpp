@@ -1,17 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string_view>
 
+#include "input/character_kinds.hpp"
 #include "input/plain_run.hpp"
 
 namespace sigdots {
 namespace {
-
-// The characters a field does not collect as they are.
-constexpr std::string_view rule_characters = " \t,\n\r\"&dD";
-
-bool is_floating_letter(unsigned char c) { return c == '.' || c == 'e' || c == 'E'; }
 
 std::uint64_t word_with(unsigned char filler, unsigned char c, int position) {
   std::uint64_t word = 0;
@@ -23,27 +18,30 @@ std::uint64_t word_with(unsigned char filler, unsigned char c, int position) {
 }
 
 // Every byte at every place, among digits and among bytes above 127, whose
-// borrows and carries would spill into their neighbours.
+// borrows and carries would spill into their neighbours, against the
+// reader's own table of what each character means: a character that the
+// table gives a meaning to and a run swallowed would be misread.
 TEST(plain_run, never_takes_a_rule_character_and_takes_every_number_character) {
   for (const unsigned char filler :
        {static_cast<unsigned char>('5'), static_cast<unsigned char>(0xFF)}) {
     for (int c = 0; c < 256; ++c) {
       const auto byte = static_cast<unsigned char>(c);
+      const character_kind kind = kind_of(c);
+      const bool collected_as_it_is =
+          kind == character_kind::ordinary || kind == character_kind::floating_letter;
       for (int position = 0; position < word_bytes; ++position) {
         SCOPED_TRACE(testing::Message()
                      << "byte " << c << " at " << position << " among " << int{filler});
         const plain_run run = plain_run_of(word_with(filler, byte, position), word_bytes);
-        const bool has_rule =
-            rule_characters.find(static_cast<char>(byte)) != std::string_view::npos;
-        if (has_rule) {
+        if (!collected_as_it_is) {
           EXPECT_EQ(run.length, position);
         }
-        // Bytes below the comma may stop the run early; all others must pass.
-        if (!has_rule && byte > ',') {
+        // Bytes up to the comma may stop the run early; all others must pass.
+        if (collected_as_it_is && byte > ',') {
           EXPECT_EQ(run.length, word_bytes);
         }
         EXPECT_GE(run.length, position);
-        EXPECT_EQ(run.floating, is_floating_letter(byte) && position < run.length);
+        EXPECT_EQ(run.floating, kind == character_kind::floating_letter && position < run.length);
       }
     }
   }

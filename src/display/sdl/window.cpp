@@ -17,14 +17,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <string_view>
 #include <utility>
 
-#include "display/sdl/desktop_video.hpp"
 #include "display/full_screen_placement.hpp"
 #include "display/pixel_enlargement.hpp"
+#include "display/sdl/desktop_video.hpp"
 #include "display/sdl/keys.hpp"
-#include "display/sdl/wayland.hpp"
 #include "process/standard_error.hpp"
 
 namespace sigdots {
@@ -54,16 +52,13 @@ void set_hints() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 }
 
-// libwayland writes a missing runtime directory straight to standard error,
-// past SDL's log; so standard error is muted while video starts.
+// Standard error is muted while video starts, for what a driver writes
+// there past SDL's log.
 bool start_video_driver(const char* driver) {
   // Over SDL_VIDEODRIVER in the environment, which SDL otherwise prefers to
   // a hint even when it is empty.
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
   const standard_error_muted muted;
-  if (std::string_view(driver) == wayland_video_driver && !wayland_compositor_offers_a_seat()) {
-    return false;
-  }
   return SDL_Init(SDL_INIT_VIDEO) == 0;
 }
 
@@ -98,7 +93,7 @@ class sdl_display final : public window_layer {
   bool switch_full_screen(bool wanted) override;
 
   bool busy() const override { return !display_watched_ || sdl_called_in_last_pass_; }
-  int descriptor() const override { return display_connection_; }
+  int descriptor() const override { return -1; }
   std::optional<clock::duration> idle_limit() const override;
   void note_input(bool arrived) override { display_input_arrived_ = arrived; }
 
@@ -124,9 +119,6 @@ class sdl_display final : public window_layer {
   SDL_Surface* colour_picture_ = nullptr;
   SDL_Cursor* arrow_ = nullptr;
   bool full_screen_ = false;
-  // The descriptor of the connection to the Wayland compositor behind the
-  // window; -1 under another window system.
-  int display_connection_ = -1;
   // Whether the presentation thread's waits watch the display's input
   // (presentation_wake): where they cannot, every pass pumps SDL's events
   // and no pass idles.
@@ -134,9 +126,8 @@ class sdl_display final : public window_layer {
   // The display sent something during the last pause or idle time.
   bool display_input_arrived_ = false;
   // SDL was called beyond its checks in this pass, and in the last one.
-  // Whatever SDL read from the display meanwhile may wait in libwayland's
-  // queue, where the connection no longer shows it. True at first, for what
-  // the window's set-up brought.
+  // Whatever SDL read from the display meanwhile may wait in SDL's own
+  // queue. True at first, for what the window's set-up brought.
   bool sdl_called_in_pass_ = true;
   bool sdl_called_in_last_pass_ = true;
   bool pumping_ = false;
@@ -146,8 +137,6 @@ class sdl_display final : public window_layer {
   // room.
   picture_placement placement_ = unscaled_placement;
   bool screen_saver_was_enabled_ = false;
-  // A maximise to undo in the next pass.
-  bool restore_due_ = false;
   // The activity last reported, and a key press held back behind a change
   // of it.
   bool reported_active_ = true;
@@ -159,8 +148,6 @@ bool sdl_display::open(const screen_picture& picture, const std::string& title, 
   set_hints();
   if (!start_video()) return false;
   full_screen_ = full_screen;
-  // Not resizable: a window of one size has none on Wayland, and
-  // fix_wayland_window_size gives it one once it is shown.
   window_ =
       SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width,
                        screen_height, SDL_WINDOW_HIDDEN | mode_flags(full_screen));
@@ -169,8 +156,7 @@ bool sdl_display::open(const screen_picture& picture, const std::string& title, 
                                                 screen_width, screen_height, bits_per_index,
                                                 screen_width, SDL_PIXELFORMAT_INDEX8);
   if (window_ == nullptr || picture_ == nullptr) return false;
-  display_connection_ = wayland_connection_of(window_);
-  display_watched_ = presentation_wake::watches_display(display_connection_);
+  display_watched_ = presentation_wake::watches_display(-1);
   // SDL starts a palette white; until the open sets the real one every
   // index shows black, like the cleared picture.
   apply_palette(palette{});
@@ -180,10 +166,7 @@ bool sdl_display::open(const screen_picture& picture, const std::string& title, 
   return window_surface_ != nullptr;
 }
 
-void sdl_display::show() {
-  SDL_ShowWindow(window_);
-  fix_wayland_window_size(window_, screen_width, screen_height);
-}
+void sdl_display::show() { SDL_ShowWindow(window_); }
 
 void sdl_display::finish_opening() {
   SDL_RaiseWindow(window_);
@@ -284,11 +267,9 @@ void sdl_display::show_whole_picture() {
 
 // Some window managers grant another client's request for a new size, or
 // come back from full screen a few pixels off; the window is 640x480
-// whatever they do. A Wayland window's size is the one that the compositor
-// last configured, and a size that SDL set besides would only be SDL's idea:
-// the surface would keep its size and the picture be stretched over it.
+// whatever they do.
 void sdl_display::keep_window_size() {
-  if (full_screen_ || runs_on_wayland()) return;
+  if (full_screen_) return;
   int width = 0;
   int height = 0;
   SDL_GetWindowSize(window_, &width, &height);
@@ -320,13 +301,11 @@ window_event sdl_display::key_event(const SDL_Keysym& key) {
 }
 
 bool sdl_display::switch_full_screen(bool wanted) {
-  if (wanted) before_wayland_full_screen(window_);
   if (SDL_SetWindowFullscreen(window_, mode_flags(wanted)) == 0) {
     full_screen_ = wanted;
   } else {
     SDL_SetWindowFullscreen(window_, mode_flags(full_screen_));
   }
-  if (!full_screen_) after_wayland_full_screen(window_);
   fetch_window_surface();
   sdl_called_in_pass_ = true;
   return full_screen_;
@@ -346,14 +325,7 @@ std::optional<window_event> sdl_display::handle_window_event(Uint8 event) {
       return activity_change();
     // A maximise, where the window manager offers one for a window of one
     // size, asks for the full-screen switch; the window goes back to normal.
-    // A Wayland compositor takes the way back only once the maximised size
-    // is on the screen, and a switch on top of it would keep that size's
-    // limits: there the maximise is undone in the next pass, and that is all.
     case SDL_WINDOWEVENT_MAXIMIZED:
-      if (runs_on_wayland()) {
-        restore_due_ = true;
-        return std::nullopt;
-      }
       SDL_RestoreWindow(window_);
       return window_event{window_event_kind::full_screen_request};
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -403,11 +375,6 @@ bool sdl_display::pump_due() const {
 
 std::optional<window_event> sdl_display::next_event() {
   if (held_back_) return std::exchange(held_back_, std::nullopt);
-  if (!pumping_ && restore_due_) {
-    SDL_RestoreWindow(window_);
-    restore_due_ = false;
-    sdl_called_in_pass_ = true;
-  }
   if (!pumping_) {
     if (!pump_due()) return no_more_events();
     pumping_ = true;

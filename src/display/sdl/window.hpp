@@ -1,8 +1,7 @@
 #pragma once
 
-// The window through SDL, where no X server answers: Wayland now, other
-// window systems later. Every SDL call of the program is made here, on the
-// presentation thread.
+// The window through SDL, on Windows. Every SDL call of the program is made
+// here, on the presentation thread.
 
 #include <memory>
 

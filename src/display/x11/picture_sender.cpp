@@ -1,9 +1,12 @@
 #include "display/x11/picture_sender.hpp"
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 
@@ -20,52 +23,81 @@ struct free_error {
 
 }  // namespace
 
-// The server's word that it has attached the segment. The segment goes away
-// once both sides have let it go.
 std::size_t x11_picture_sender::image_size() const {
   return packed_row_size(format_, largest_scale_) * screen_height *
          static_cast<std::size_t>(largest_scale_);
 }
 
+bool x11_picture_sender::attached(xcb_void_cookie_t attach) {
+  const std::unique_ptr<xcb_generic_error_t, free_error> refusal{
+      xcb_request_check(connection_, attach)};
+  return !refusal && xcb_connection_has_error(connection_) == 0;
+}
+
+// MIT-SHM 1.2 takes a descriptor of memory that has no name in the system,
+// so nothing of it outlives the process, whatever ends it. A server without
+// 1.2 refuses the request, and gets a System V segment instead, which is
+// removed as soon as the server has attached it: the server's word on it is
+// the one round trip.
 bool x11_picture_sender::attach_shared_memory() {
   const std::size_t size = image_size();
-  segment_id_ = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-  if (segment_id_ < 0) return false;
-  segment_address_ = shmat(segment_id_, nullptr, 0);
+  const int descriptor = memfd_create("sigdots-picture", MFD_CLOEXEC);
+  if (descriptor >= 0) {
+    void* const address =
+        ftruncate(descriptor, static_cast<off_t>(size)) == 0
+            ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0)
+            : MAP_FAILED;
+    if (address == MAP_FAILED) {
+      close(descriptor);
+    } else {
+      segment_ = xcb_generate_id(connection_);
+      // libxcb closes the descriptor once it has gone out.
+      if (attached(xcb_shm_attach_fd_checked(connection_, segment_, descriptor, 0))) {
+        mapped_memory_ = std::span(static_cast<std::uint8_t*>(address), size);
+        image_ = mapped_memory_;
+        return true;
+      }
+      munmap(address, size);
+      if (xcb_connection_has_error(connection_) != 0) return false;
+    }
+  }
+  return attach_system_v_segment(size);
+}
+
+bool x11_picture_sender::attach_system_v_segment(std::size_t size) {
+  const int segment_id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+  if (segment_id < 0) return false;
+  void* const address = shmat(segment_id, nullptr, 0);
   // shmat's failure is the address -1.
-  if (reinterpret_cast<std::intptr_t>(segment_address_) == -1) {
-    segment_address_ = nullptr;
+  if (reinterpret_cast<std::intptr_t>(address) == -1) {
+    shmctl(segment_id, IPC_RMID, nullptr);
     return false;
   }
   segment_ = xcb_generate_id(connection_);
-  const std::unique_ptr<xcb_generic_error_t, free_error> refusal{xcb_request_check(
-      connection_,
-      xcb_shm_attach_checked(connection_, segment_, static_cast<std::uint32_t>(segment_id_), 1))};
-  shmctl(segment_id_, IPC_RMID, nullptr);
-  segment_id_ = -1;
-  if (refusal || xcb_connection_has_error(connection_)) {
+  const bool accepted = attached(
+      xcb_shm_attach_checked(connection_, segment_, static_cast<std::uint32_t>(segment_id), 1));
+  shmctl(segment_id, IPC_RMID, nullptr);
+  if (!accepted) {
+    shmdt(address);
     segment_ = XCB_NONE;
     return false;
   }
-  image_ = std::span(static_cast<std::uint8_t*>(segment_address_), size);
+  segment_address_ = address;
+  image_ = std::span(static_cast<std::uint8_t*>(address), size);
   return true;
 }
 
 void x11_picture_sender::set_up(xcb_connection_t* connection, xcb_window_t window,
                                 xcb_gcontext_t graphics, const x11_pixel_format& format,
-                                int largest_scale, std::string_view display_name,
-                                bool server_offers_shared_memory) {
+                                const std::optional<x11_colour_cells>& cells, int largest_scale,
+                                std::string_view display_name, bool server_offers_shared_memory) {
   connection_ = connection;
   window_ = window;
   graphics_ = graphics;
   format_ = format;
+  cells_ = cells;
   largest_scale_ = largest_scale;
-  const bool memory_offered = may_share_memory(display_name, server_offers_shared_memory);
-  transfer_ = picture_transfer_for(memory_offered, memory_offered && attach_shared_memory());
-  if (transfer_ == x11_picture_transfer::put_image) {
-    unshared_image_.resize(image_size());
-    image_ = unshared_image_;
-  }
+  take_room(may_share_memory(display_name, server_offers_shared_memory));
   // Kept within the server's limit for a plain request: a larger one would
   // first ask the server for its extended limit, a round trip.
   request_pixel_bytes_ =
@@ -75,14 +107,55 @@ void x11_picture_sender::set_up(xcb_connection_t* connection, xcb_window_t windo
   apply_palette(palette{});
 }
 
-void x11_picture_sender::release(bool server_answers) {
-  if (server_answers && segment_ != XCB_NONE) xcb_shm_detach(connection_, segment_);
-  if (segment_address_ != nullptr) shmdt(segment_address_);
-  if (segment_id_ >= 0) shmctl(segment_id_, IPC_RMID, nullptr);
+void x11_picture_sender::take_room(bool share_memory) {
+  transfer_ = picture_transfer_for(share_memory, share_memory && attach_shared_memory());
+  if (transfer_ == x11_picture_transfer::put_image) {
+    unshared_image_.resize(image_size());
+    unshared_image_.shrink_to_fit();
+    image_ = unshared_image_;
+  }
 }
 
+void x11_picture_sender::release(bool server_answers) {
+  if (server_answers && transfer_ == x11_picture_transfer::shared_memory) {
+    xcb_shm_detach(connection_, segment_);
+  }
+  if (segment_address_ != nullptr) shmdt(segment_address_);
+  if (!mapped_memory_.empty()) munmap(mapped_memory_.data(), mapped_memory_.size());
+  segment_ = XCB_NONE;
+  segment_address_ = nullptr;
+  mapped_memory_ = {};
+  image_ = {};
+}
+
+// A segment that the server took before is offered again at the new size;
+// the palette's pixels stay as they are.
+void x11_picture_sender::make_room(int largest_scale) {
+  if (largest_scale == largest_scale_) return;
+  const bool shared = transfer_ == x11_picture_transfer::shared_memory;
+  release(xcb_connection_has_error(connection_) == 0);
+  largest_scale_ = largest_scale;
+  take_room(shared);
+}
+
+// A colour map's cells take the new colours, and what the window shows
+// changes with them at once.
 void x11_picture_sender::apply_palette(const palette& colours) {
-  pixels_ = pixel_bytes_of(colours, format_);
+  if (!cells_) {
+    pixels_ = pixel_bytes_of(colours, format_);
+    return;
+  }
+  std::array<xcb_coloritem_t, palette_size> items{};
+  for (int index = 0; index < palette_size; ++index) {
+    items[index] = {cells_->cells[index],
+                    x11_intensity(colours[index].red),
+                    x11_intensity(colours[index].green),
+                    x11_intensity(colours[index].blue),
+                    XCB_COLOR_FLAG_RED | XCB_COLOR_FLAG_GREEN | XCB_COLOR_FLAG_BLUE,
+                    0};
+  }
+  xcb_store_colors(connection_, cells_->colour_map, palette_size, items.data());
+  pixels_ = pixel_bytes_of(cells_->cells, format_);
 }
 
 // The rows go out enlarged, as image rows of the placement's scale.

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -21,17 +22,28 @@
 
 namespace sigdots {
 
+// The cells of a colour map that stand for the colour indices, on a
+// colour-mapped visual; the palette is stored in them.
+struct x11_colour_cells {
+  xcb_colormap_t colour_map = XCB_NONE;
+  x11_pixel_values cells{};
+};
+
 class x11_picture_sender {
  public:
   // Once the window and its graphics context exist. Where memory can be
   // shared, costs the one round trip of the server's word on the segment.
   // The image has room for the picture at `largest_scale`.
   void set_up(xcb_connection_t* connection, xcb_window_t window, xcb_gcontext_t graphics,
-              const x11_pixel_format& format, int largest_scale, std::string_view display_name,
-              bool server_offers_shared_memory);
+              const x11_pixel_format& format, const std::optional<x11_colour_cells>& cells,
+              int largest_scale, std::string_view display_name, bool server_offers_shared_memory);
   // Tells the server to let the segment go while it still answers; frees
   // this side's part in any case.
   void release(bool server_answers);
+  // Room for the picture at `largest_scale` in place of the scale before,
+  // larger or smaller, as the screen changes: the memory follows the
+  // screen. A new shared segment costs one round trip, as at the set-up.
+  void make_room(int largest_scale);
 
   void apply_palette(const palette& colours);
   // The picture's rows `rows`, the picture placed in the window as
@@ -40,12 +52,16 @@ class x11_picture_sender {
 
  private:
   std::size_t image_size() const;
+  void take_room(bool share_memory);
   bool attach_shared_memory();
+  bool attach_system_v_segment(std::size_t size);
+  bool attached(xcb_void_cookie_t attach);
 
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t window_ = XCB_NONE;
   xcb_gcontext_t graphics_ = XCB_NONE;
   x11_pixel_format format_;
+  std::optional<x11_colour_cells> cells_;
   x11_pixel_bytes pixels_{};
   x11_picture_transfer transfer_ = x11_picture_transfer::put_image;
   // The packed picture, row for row and at the scale of the last rows sent:
@@ -53,7 +69,9 @@ class x11_picture_sender {
   std::span<std::uint8_t> image_;
   std::vector<std::uint8_t> unshared_image_;
   int largest_scale_ = 1;
-  int segment_id_ = -1;
+  // The memory shared through a descriptor, or else through a System V
+  // segment.
+  std::span<std::uint8_t> mapped_memory_;
   void* segment_address_ = nullptr;
   xcb_shm_seg_t segment_ = XCB_NONE;
   // How many bytes of pixels a plain PutImage request may carry.

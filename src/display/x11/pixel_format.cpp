@@ -8,43 +8,56 @@ namespace sigdots {
 namespace {
 
 constexpr int bits_per_byte = 8;
-constexpr int intensity_bits = 8;
+constexpr int x11_intensity_bits = 16;
+constexpr std::uint16_t intensity_repeat = 0x101;
 constexpr int colour_mask = palette_size - 1;
 
-// The top bits of an 8-bit intensity, placed where `mask` says.
+// The intensity's top bits, placed where `mask` says.
 std::uint32_t place(std::uint8_t intensity, std::uint32_t mask) {
   const int width = std::popcount(mask);
   const int shift = std::countr_zero(mask);
-  return (static_cast<std::uint32_t>(intensity) >> (intensity_bits - width)) << shift;
+  return (static_cast<std::uint32_t>(x11_intensity(intensity)) >> (x11_intensity_bits - width))
+         << shift;
 }
 
 std::uint32_t depth_mask(int depth) { return depth >= 32 ? 0xFFFFFFFFU : (1U << depth) - 1U; }
 
 }  // namespace
 
+std::uint16_t x11_intensity(std::uint8_t intensity) {
+  return static_cast<std::uint16_t>(intensity * intensity_repeat);
+}
+
 bool can_pack_into(const x11_pixel_format& format) {
   const auto fits = [](std::uint32_t mask) {
-    return mask != 0 && std::popcount(mask) <= intensity_bits &&
+    return mask != 0 && std::popcount(mask) <= x11_intensity_bits &&
            std::popcount(mask) == static_cast<int>(std::bit_width(mask)) - std::countr_zero(mask);
   };
-  return format.bytes_per_pixel >= 1 && format.bytes_per_pixel <= 4 && format.depth >= 1 &&
-         format.depth <= format.bytes_per_pixel * bits_per_byte && fits(format.red_mask) &&
-         fits(format.green_mask) && fits(format.blue_mask);
+  const bool sized = format.bytes_per_pixel >= 1 && format.bytes_per_pixel <= 4 &&
+                     format.depth >= 1 && format.depth <= format.bytes_per_pixel * bits_per_byte;
+  return sized && (format.colour_mapped ||
+                   (fits(format.red_mask) && fits(format.green_mask) && fits(format.blue_mask)));
 }
 
 x11_pixel_bytes pixel_bytes_of(const palette& colours, const x11_pixel_format& format) {
   const std::uint32_t unused =
       depth_mask(format.depth) & ~(format.red_mask | format.green_mask | format.blue_mask);
-  x11_pixel_bytes pixels{};
+  x11_pixel_values values{};
   for (int index = 0; index < palette_size; ++index) {
     const rgb& colour = colours[index];
-    const std::uint32_t value = place(colour.red, format.red_mask) |
-                                place(colour.green, format.green_mask) |
-                                place(colour.blue, format.blue_mask) | unused;
+    values[index] = place(colour.red, format.red_mask) | place(colour.green, format.green_mask) |
+                    place(colour.blue, format.blue_mask) | unused;
+  }
+  return pixel_bytes_of(values, format);
+}
+
+x11_pixel_bytes pixel_bytes_of(const x11_pixel_values& values, const x11_pixel_format& format) {
+  x11_pixel_bytes pixels{};
+  for (int index = 0; index < palette_size; ++index) {
     for (int byte = 0; byte < format.bytes_per_pixel; ++byte) {
       const int position =
           format.most_significant_byte_first ? format.bytes_per_pixel - 1 - byte : byte;
-      pixels[index][byte] = static_cast<std::uint8_t>(value >> (position * bits_per_byte));
+      pixels[index][byte] = static_cast<std::uint8_t>(values[index] >> (position * bits_per_byte));
     }
   }
   return pixels;

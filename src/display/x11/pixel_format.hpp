@@ -13,9 +13,10 @@
 
 namespace sigdots {
 
-// A true-colour visual: which bits of a pixel hold each primary, how many
-// of the visual's bits there are, and how many bytes a pixel takes in an
-// image, in which order.
+// A visual: for true colour, which bits of a pixel hold each primary; how
+// many of the visual's bits there are, and how many bytes a pixel takes in
+// an image, in which order. A colour-mapped visual's pixel is a cell of a
+// colour map, which holds the colour.
 struct x11_pixel_format {
   int depth = 0;
   int bytes_per_pixel = 0;
@@ -23,16 +24,28 @@ struct x11_pixel_format {
   std::uint32_t green_mask = 0;
   std::uint32_t blue_mask = 0;
   bool most_significant_byte_first = false;
+  bool colour_mapped = false;
 };
 
-// Formats of 1 to 4 bytes a pixel with primaries of up to 8 bits each.
+// Formats of 1 to 4 bytes a pixel, true colour with primaries of up to 16
+// bits each (a 30-bit visual's 10 among them), or colour-mapped.
 bool can_pack_into(const x11_pixel_format& format);
+
+// The pixel value that stands for each colour index.
+using x11_pixel_values = std::array<std::uint32_t, palette_size>;
 
 // The bytes of one pixel of each colour index's palette colour, in the
 // image's byte order; bits of the visual outside the three primaries (the
 // alpha of a 32-bit visual) set, so that the picture is opaque.
+// Each primary takes the top bits of the colour's intensity, as X's 16 bits
+// give it, that its mask has room for.
 using x11_pixel_bytes = std::array<std::array<std::uint8_t, 4>, palette_size>;
 x11_pixel_bytes pixel_bytes_of(const palette& colours, const x11_pixel_format& format);
+// The bytes of given pixel values, the cells of a colour map.
+x11_pixel_bytes pixel_bytes_of(const x11_pixel_values& values, const x11_pixel_format& format);
+
+// An 8-bit intensity as X's 16 bits give it: 0xAA is 0xAAAA.
+std::uint16_t x11_intensity(std::uint8_t intensity);
 
 // Bytes of an image row of the picture at `scale` pixels per picture pixel.
 std::size_t packed_row_size(const x11_pixel_format& format, int scale);

@@ -5,16 +5,17 @@
 #include "display/x11/window.hpp"
 
 #include <unistd.h>
+#include <xcb/randr.h>
 #include <xcb/screensaver.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
-#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,82 +23,31 @@
 #include <vector>
 
 #include "display/full_screen_placement.hpp"
+#include "display/x11/atoms.hpp"
 #include "display/x11/keys.hpp"
 #include "display/x11/picture_sender.hpp"
 #include "display/x11/pixel_format.hpp"
+#include "display/x11/replies.hpp"
+#include "display/x11/screen_geometry.hpp"
+#include "display/x11/window_manager.hpp"
 #include "process/standard_error.hpp"
 
 namespace sigdots {
 namespace {
 
-struct free_reply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-template <typename reply>
-using reply_ptr = std::unique_ptr<reply, free_reply>;
-
-enum atom : std::uint8_t {
-  wm_protocols,
-  wm_delete_window,
-  net_wm_name,
-  utf8_string,
-  net_wm_pid,
-  net_wm_state,
-  net_wm_state_fullscreen,
-  net_wm_state_maximized_vert,
-  net_wm_state_maximized_horz,
-  net_wm_state_hidden,
-  net_active_window,
-  net_supported,
-  motif_wm_hints,
-  atom_count
-};
-
-constexpr std::array<std::string_view, atom_count> atom_names = {
-    "WM_PROTOCOLS",
-    "WM_DELETE_WINDOW",
-    "_NET_WM_NAME",
-    "UTF8_STRING",
-    "_NET_WM_PID",
-    "_NET_WM_STATE",
-    "_NET_WM_STATE_FULLSCREEN",
-    "_NET_WM_STATE_MAXIMIZED_VERT",
-    "_NET_WM_STATE_MAXIMIZED_HORZ",
-    "_NET_WM_STATE_HIDDEN",
-    "_NET_ACTIVE_WINDOW",
-    "_NET_SUPPORTED",
-    "_MOTIF_WM_HINTS",
-};
-
 constexpr std::uint32_t window_events =
     XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
     XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_PROPERTY_CHANGE;
-
-// _NET_WM_STATE's actions, and the source that asks: a plain application.
-constexpr std::uint32_t remove_state = 0;
-constexpr std::uint32_t add_state = 1;
-constexpr std::uint32_t source_application = 1;
 
 // The cursor font's arrow, the standard pointer of X desktops.
 constexpr std::uint16_t arrow_glyph = 68;
 constexpr std::uint16_t arrow_mask_glyph = arrow_glyph + 1;
 constexpr std::uint16_t full_intensity = 0xFFFF;
 
-// _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status; the
-// flag says that the decorations are given, and none are.
-constexpr std::uint32_t motif_decorations_given = 2;
-constexpr std::array<std::uint32_t, 5> no_decorations = {motif_decorations_given, 0, 0, 0, 0};
-
-// A property's length, as GetProperty counts it.
-constexpr std::size_t request_unit = 4;
 constexpr std::uint8_t event_type_mask = 0x7F;
 
-struct window_place {
-  std::int16_t x;
-  std::int16_t y;
-  std::uint16_t width;
-  std::uint16_t height;
-};
+// HOST_NAME_MAX on Linux, and its ending NUL.
+constexpr std::size_t host_name_size = 65;
 
 class x11_display final : public window_layer {
  public:
@@ -119,11 +69,14 @@ class x11_display final : public window_layer {
   void note_input(bool) override {}
 
  private:
-  bool find_pixel_format();
-  window_place centred_window() const;
-  window_place whole_screen() const;
+  x11_pixel_format format_of(const xcb_visualtype_t& visual, std::uint8_t depth) const;
+  bool choose_visual();
+  bool take_colour_cells(xcb_alloc_color_cells_cookie_t cookie);
   void set_size_hints(const window_place& place, bool fixed);
-  void set_standard_properties(const std::string& title, const window_place& place);
+  void set_standard_properties(const std::string& title);
+  window_place opening_place() const;
+  void take_screen_layout(const x11_screen_layout& layout);
+  void place_window_in_monitor();
   void set_arrow_cursor();
   void set_named_properties(const std::string& title);
   bool take_atoms(std::span<const xcb_intern_atom_cookie_t> cookies);
@@ -131,31 +84,33 @@ class x11_display final : public window_layer {
                      xcb_get_modifier_mapping_cookie_t modifiers);
   void fetch_keyboard();
   void place_picture();
-  void send_to_root(xcb_atom_t type, const std::array<std::uint32_t, 5>& data);
-  void send_state(std::uint32_t action, xcb_atom_t first, xcb_atom_t second);
-  bool window_manager_offers_full_screen();
-  void place_without_window_manager(bool full_screen);
   window_event activity_change() const;
   std::optional<window_event> event_of(const xcb_generic_event_t& event);
   std::optional<window_event> size_change(const xcb_configure_notify_event_t& change);
-  void ask_window_state();
-  std::optional<window_event> answered_window_state();
-  std::optional<window_event> window_state_change(const xcb_get_property_reply_t& state);
+  std::optional<window_event> window_state_change(const x11_window_state& state);
+  std::optional<window_event> screen_change(const x11_screen_layout& layout);
   std::optional<window_event> no_more_events();
 
   xcb_connection_t* const connection_;
   const xcb_setup_t* const setup_;
   const xcb_screen_t* screen_ = nullptr;
+  std::optional<x11_screen_geometry> screen_geometry_;
+  x11_screen_area screen_area_;
   const std::string display_name_;
   const screen_picture* picture_ = nullptr;
   xcb_window_t window_ = XCB_NONE;
   xcb_gcontext_t graphics_ = XCB_NONE;
-  std::array<xcb_atom_t, atom_count> atoms_{};
+  x11_atoms atoms_{};
+  std::optional<x11_window_manager> window_manager_;
 
   x11_pixel_format format_;
+  xcb_visualid_t visual_ = XCB_NONE;
+  // Where the visual is not the root's.
+  xcb_colormap_t own_colour_map_ = XCB_NONE;
+  std::optional<x11_colour_cells> colour_cells_;
   x11_picture_sender picture_sender_;
-  // The scale that fits the screen as it was at open, the largest that the
-  // sender has room for.
+  // The largest scale at which one of the screen's monitors shows the whole
+  // picture, as the screen is now; the sender has room for it.
   int largest_scale_ = 1;
 
   x11_keyboard_map keyboard_;
@@ -168,21 +123,16 @@ class x11_display final : public window_layer {
   std::uint16_t height_ = screen_height;
   picture_placement placement_{1, 0, 0};
   bool full_screen_ = false;
-  // Opened in full screen, and the window manager yet to be asked again.
-  bool full_screen_due_ = false;
-  std::optional<bool> window_manager_full_screen_;
   bool focused_ = true;
   bool mapped_ = true;
   bool hidden_ = false;
   bool maximised_ = false;
   bool repaint_due_ = false;
-  // The question of the window's state that the window manager's latest
-  // change raised, while its answer is on its way.
-  std::optional<xcb_get_property_cookie_t> state_query_;
 
   bool screen_saver_offered_ = false;
   bool screen_saver_suspended_ = false;
   bool lost_ = false;
+  bool window_gone_ = false;
   bool sent_in_pass_ = false;
   bool sent_in_last_pass_ = true;
 };
@@ -195,41 +145,92 @@ x11_display::x11_display(xcb_connection_t* connection, int screen_number, std::s
   for (int skipped = 0; skipped < screen_number && screens.rem > 0; ++skipped) {
     xcb_screen_next(&screens);
   }
-  if (screens.rem > 0) screen_ = screens.data;
+  if (screens.rem > 0) {
+    screen_ = screens.data;
+    screen_geometry_.emplace(connection_, *screen_);
+    screen_area_ = screen_geometry_->layout().area;
+    largest_scale_ = screen_geometry_->layout().largest_scale;
+  }
 }
 
-// The root window's visual, where it is true colour; the program has no
-// colour map of its own.
-bool x11_display::find_pixel_format() {
+namespace {
+
+int bits_per_pixel_of(const xcb_setup_t* setup, std::uint8_t depth) {
+  for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem > 0;
+       xcb_format_next(&formats)) {
+    if (formats.data->depth == depth) return formats.data->bits_per_pixel;
+  }
+  return 0;
+}
+
+// Among true-colour visuals other than the root's, 24 bits serve the
+// picture best, then the deepest.
+int true_colour_preference(std::uint8_t depth) {
+  constexpr std::uint8_t best_depth = 24;
+  return depth == best_depth ? best_depth + 1 : depth;
+}
+
+}  // namespace
+
+x11_pixel_format x11_display::format_of(const xcb_visualtype_t& visual, std::uint8_t depth) const {
+  const int bits_per_pixel = bits_per_pixel_of(setup_, depth);
+  const bool colour_mapped = visual._class != XCB_VISUAL_CLASS_TRUE_COLOR;
+  return {depth,
+          bits_per_pixel % 8 == 0 ? bits_per_pixel / 8 : 0,
+          colour_mapped ? 0 : visual.red_mask,
+          colour_mapped ? 0 : visual.green_mask,
+          colour_mapped ? 0 : visual.blue_mask,
+          setup_->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST,
+          colour_mapped};
+}
+
+// The root window's visual where it is true colour, or colour-mapped with
+// cells to spare in the default colour map (PseudoColor: the picture's 16
+// colours are 16 cells of it); otherwise another true-colour visual of the
+// screen, with a colour map of its own.
+bool x11_display::choose_visual() {
   if (screen_ == nullptr) return false;
-  const xcb_visualtype_t* visual = nullptr;
+  const xcb_visualtype_t* other = nullptr;
+  std::uint8_t other_depth = 0;
   for (auto depths = xcb_screen_allowed_depths_iterator(screen_); depths.rem > 0;
        xcb_depth_next(&depths)) {
     for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
          xcb_visualtype_next(&visuals)) {
-      if (visuals.data->visual_id == screen_->root_visual) visual = visuals.data;
+      const xcb_visualtype_t& visual = *visuals.data;
+      if (visual.visual_id == screen_->root_visual) {
+        const bool usable = visual._class == XCB_VISUAL_CLASS_TRUE_COLOR ||
+                            visual._class == XCB_VISUAL_CLASS_PSEUDO_COLOR;
+        if (usable && can_pack_into(format_of(visual, screen_->root_depth))) {
+          format_ = format_of(visual, screen_->root_depth);
+          visual_ = visual.visual_id;
+          return true;
+        }
+      } else if (visual._class == XCB_VISUAL_CLASS_TRUE_COLOR &&
+                 can_pack_into(format_of(visual, depths.data->depth)) &&
+                 (other == nullptr || true_colour_preference(depths.data->depth) >
+                                          true_colour_preference(other_depth))) {
+        other = &visual;
+        other_depth = depths.data->depth;
+      }
     }
   }
-  if (visual == nullptr || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR) return false;
-  int bits_per_pixel = 0;
-  for (auto formats = xcb_setup_pixmap_formats_iterator(setup_); formats.rem > 0;
-       xcb_format_next(&formats)) {
-    if (formats.data->depth == screen_->root_depth) bits_per_pixel = formats.data->bits_per_pixel;
-  }
-  format_ = {screen_->root_depth, bits_per_pixel / 8,
-             visual->red_mask,    visual->green_mask,
-             visual->blue_mask,   setup_->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST};
-  return bits_per_pixel % 8 == 0 && can_pack_into(format_);
+  if (other == nullptr) return false;
+  format_ = format_of(*other, other_depth);
+  visual_ = other->visual_id;
+  own_colour_map_ = xcb_generate_id(connection_);
+  xcb_create_colormap(connection_, XCB_COLORMAP_ALLOC_NONE, own_colour_map_, screen_->root,
+                      visual_);
+  return true;
 }
 
-window_place x11_display::centred_window() const {
-  return {static_cast<std::int16_t>((screen_->width_in_pixels - screen_width) / 2),
-          static_cast<std::int16_t>((screen_->height_in_pixels - screen_height) / 2), screen_width,
-          screen_height};
-}
-
-window_place x11_display::whole_screen() const {
-  return {0, 0, screen_->width_in_pixels, screen_->height_in_pixels};
+bool x11_display::take_colour_cells(xcb_alloc_color_cells_cookie_t cookie) {
+  const x11_reply_ptr<xcb_alloc_color_cells_reply_t> cells{
+      xcb_alloc_color_cells_reply(connection_, cookie, nullptr)};
+  if (!cells || xcb_alloc_color_cells_pixels_length(cells.get()) != palette_size) return false;
+  x11_pixel_values values{};
+  std::copy_n(xcb_alloc_color_cells_pixels(cells.get()), palette_size, values.begin());
+  colour_cells_ = x11_colour_cells{screen_->default_colormap, values};
+  return true;
 }
 
 // Where the window opens, as the user's own choice, so that the window
@@ -246,14 +247,20 @@ void x11_display::set_size_hints(const window_place& place, bool fixed) {
 }
 
 // What needs no atom of the server's: these go out with the window.
-void x11_display::set_standard_properties(const std::string& title, const window_place& place) {
+void x11_display::set_standard_properties(const std::string& title) {
   const auto title_length = static_cast<std::uint32_t>(title.size());
   xcb_icccm_set_wm_name(connection_, window_, XCB_ATOM_STRING, 8, title_length, title.c_str());
   // Instance and class, each ended by its NUL.
   const std::string window_class = title + '\0' + title + '\0';
   xcb_icccm_set_wm_class(connection_, window_, static_cast<std::uint32_t>(window_class.size()),
                          window_class.data());
-  set_size_hints(place, !full_screen_);
+  // _NET_WM_PID names a process only together with the machine it runs on.
+  std::array<char, host_name_size> host{};
+  if (gethostname(host.data(), host.size() - 1) == 0) {
+    xcb_icccm_set_wm_client_machine(connection_, window_, XCB_ATOM_STRING, 8,
+                                    static_cast<std::uint32_t>(std::strlen(host.data())),
+                                    host.data());
+  }
   // The window takes the keyboard focus when the window manager offers it.
   xcb_icccm_wm_hints_t hints{};
   xcb_icccm_wm_hints_set_input(&hints, 1);
@@ -289,7 +296,7 @@ void x11_display::set_named_properties(const std::string& title) {
 bool x11_display::take_atoms(std::span<const xcb_intern_atom_cookie_t> cookies) {
   bool all = true;
   for (std::size_t index = 0; index < cookies.size(); ++index) {
-    const reply_ptr<xcb_intern_atom_reply_t> reply{
+    const x11_reply_ptr<xcb_intern_atom_reply_t> reply{
         xcb_intern_atom_reply(connection_, cookies[index], nullptr)};
     all = all && reply != nullptr;
     if (reply) atoms_[index] = reply->atom;
@@ -299,9 +306,9 @@ bool x11_display::take_atoms(std::span<const xcb_intern_atom_cookie_t> cookies) 
 
 void x11_display::take_keyboard(xcb_get_keyboard_mapping_cookie_t keys,
                                 xcb_get_modifier_mapping_cookie_t modifiers) {
-  const reply_ptr<xcb_get_keyboard_mapping_reply_t> key_reply{
+  const x11_reply_ptr<xcb_get_keyboard_mapping_reply_t> key_reply{
       xcb_get_keyboard_mapping_reply(connection_, keys, nullptr)};
-  const reply_ptr<xcb_get_modifier_mapping_reply_t> modifier_reply{
+  const x11_reply_ptr<xcb_get_modifier_mapping_reply_t> modifier_reply{
       xcb_get_modifier_mapping_reply(connection_, modifiers, nullptr)};
   if (!key_reply || !modifier_reply) return;
   const xcb_keysym_t* const keysyms = xcb_get_keyboard_mapping_keysyms(key_reply.get());
@@ -322,35 +329,72 @@ void x11_display::fetch_keyboard() {
                 xcb_get_modifier_mapping(connection_));
 }
 
+window_place x11_display::opening_place() const {
+  return full_screen_ ? screen_area_.full_screen() : screen_area_.centred_window();
+}
+
+void x11_display::take_screen_layout(const x11_screen_layout& layout) {
+  screen_area_ = layout.area;
+  largest_scale_ = layout.largest_scale;
+  window_manager_->screen_changed(screen_area_);
+}
+
+// Centred in its monitor, or covering it in full screen where the window
+// manager leaves full screen to the window, before the window is mapped.
+void x11_display::place_window_in_monitor() {
+  const window_place place = opening_place();
+  const std::array<std::uint32_t, 4> geometry = {static_cast<std::uint32_t>(place.x),
+                                                 static_cast<std::uint32_t>(place.y), place.width,
+                                                 place.height};
+  xcb_configure_window(connection_, window_,
+                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                           XCB_CONFIG_WINDOW_HEIGHT,
+                       geometry.data());
+  set_size_hints(place, !full_screen_);
+  width_ = place.width;
+  height_ = place.height;
+  place_picture();
+}
+
 bool x11_display::open(const screen_picture& picture, const std::string& title, bool full_screen) {
   picture_ = &picture;
   full_screen_ = full_screen;
-  if (!find_pixel_format()) return false;
+  if (!choose_visual()) return false;
   xcb_prefetch_extension_data(connection_, &xcb_shm_id);
   xcb_prefetch_extension_data(connection_, &xcb_screensaver_id);
-  const window_place place = full_screen ? whole_screen() : centred_window();
-  width_ = place.width;
-  height_ = place.height;
-  largest_scale_ = full_screen_placement(screen_->width_in_pixels, screen_->height_in_pixels).scale;
-  place_picture();
+  xcb_prefetch_extension_data(connection_, &xcb_randr_id);
+  // Where the window goes once its monitor is known.
+  const window_place place = opening_place();
   // A black background: whatever the server shows of the window before the
   // first picture arrives, or of a part uncovered before it is painted
-  // again, is the cleared picture's colour.
+  // again, is the cleared picture's colour. A visual other than the root's
+  // needs a border pixel and its colour map; its true colour's pixel 0 is
+  // black.
   window_ = xcb_generate_id(connection_);
-  const std::array<std::uint32_t, 2> values = {screen_->black_pixel, window_events};
+  const bool own_map = own_colour_map_ != XCB_NONE;
+  const std::array<std::uint32_t, 4> own_map_values = {0, 0, window_events, own_colour_map_};
+  const std::array<std::uint32_t, 2> root_visual_values = {screen_->black_pixel, window_events};
+  const std::uint32_t value_mask =
+      own_map ? XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP
+              : XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK;
   const xcb_void_cookie_t created = xcb_create_window_checked(
-      connection_, XCB_COPY_FROM_PARENT, window_, screen_->root, place.x, place.y, place.width,
-      place.height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
-      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values.data());
-  std::array<xcb_intern_atom_cookie_t, atom_count> atom_cookies{};
-  for (std::size_t index = 0; index < atom_count; ++index) {
+      connection_, static_cast<std::uint8_t>(format_.depth), window_, screen_->root, place.x,
+      place.y, place.width, place.height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_, value_mask,
+      own_map ? own_map_values.data() : root_visual_values.data());
+  // Its answer comes before the atoms', in the first wait.
+  std::optional<xcb_alloc_color_cells_cookie_t> cells;
+  if (format_.colour_mapped) {
+    cells = xcb_alloc_color_cells(connection_, 0, screen_->default_colormap, palette_size, 0);
+  }
+  std::array<xcb_intern_atom_cookie_t, x11_atom_count> atom_cookies{};
+  for (std::size_t index = 0; index < x11_atom_count; ++index) {
     atom_cookies[index] =
-        xcb_intern_atom(connection_, 0, atom_names[index].size(), atom_names[index].data());
+        xcb_intern_atom(connection_, 0, x11_atom_names[index].size(), x11_atom_names[index].data());
   }
   const auto keys = xcb_get_keyboard_mapping(connection_, setup_->min_keycode,
                                              setup_->max_keycode - setup_->min_keycode + 1);
   const auto modifiers = xcb_get_modifier_mapping(connection_);
-  set_standard_properties(title, place);
+  set_standard_properties(title);
   set_arrow_cursor();
   graphics_ = xcb_generate_id(connection_);
   const std::uint32_t no_exposures = 0;
@@ -360,31 +404,37 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
   if (!take_atoms(atom_cookies)) return false;
   // The answers came after the window's creation, so its check waits no
   // more.
-  if (const reply_ptr<xcb_generic_error_t> refusal{xcb_request_check(connection_, created)}) {
+  if (const x11_reply_ptr<xcb_generic_error_t> refusal{xcb_request_check(connection_, created)}) {
     return false;
   }
   take_keyboard(keys, modifiers);
+  if (cells && !take_colour_cells(*cells)) return false;
   const xcb_query_extension_reply_t* const shared_memory =
       xcb_get_extension_data(connection_, &xcb_shm_id);
   const xcb_query_extension_reply_t* const screen_saver =
       xcb_get_extension_data(connection_, &xcb_screensaver_id);
   screen_saver_offered_ = screen_saver != nullptr && screen_saver->present != 0;
   set_named_properties(title);
-  if (full_screen_ && !window_manager_offers_full_screen()) place_without_window_manager(true);
-  picture_sender_.set_up(connection_, window_, graphics_, format_, largest_scale_, display_name_,
-                         shared_memory != nullptr && shared_memory->present != 0);
+  // RandR's questions need the answer to its extension's, which came in
+  // the first wait: the open waits once more, for them, and the window
+  // manager's answers come in with theirs.
+  screen_geometry_->ask();
+  window_manager_.emplace(connection_, window_, atoms_, screen_area_, window_events);
+  window_manager_->ask_presence();
+  if (const std::optional<x11_screen_layout> layout = screen_geometry_->answered(true)) {
+    take_screen_layout(*layout);
+  }
+  place_window_in_monitor();
+  if (full_screen_ && !window_manager_->offers_full_screen())
+    window_manager_->ask_full_screen(true);
+  picture_sender_.set_up(connection_, window_, graphics_, format_, colour_cells_, largest_scale_,
+                         display_name_, shared_memory != nullptr && shared_memory->present != 0);
   return xcb_connection_has_error(connection_) == 0;
 }
 
-// A window that opens in full screen asks for it as it is mapped, and once
-// more when the window manager has mapped it, adding nothing where the first
-// request served: i3 leaves a window that carries the state before it is
-// mapped out of its list of clients, and mutter may pass over a request for
-// a window that it has not taken on yet.
 void x11_display::show() {
   xcb_map_window(connection_, window_);
-  full_screen_due_ = full_screen_ && window_manager_offers_full_screen();
-  if (full_screen_due_) send_state(add_state, atoms_[net_wm_state_fullscreen], XCB_NONE);
+  if (full_screen_) window_manager_->ask_full_screen_at_map();
   xcb_flush(connection_);
 }
 
@@ -393,7 +443,7 @@ void x11_display::show() {
 void x11_display::finish_opening() {
   const std::uint32_t above = XCB_STACK_MODE_ABOVE;
   xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-  send_to_root(atoms_[net_active_window], {source_application, XCB_CURRENT_TIME, XCB_NONE, 0, 0});
+  window_manager_->ask_for_focus();
   if (screen_saver_offered_) {
     xcb_screensaver_suspend(connection_, 1);
     screen_saver_suspended_ = true;
@@ -408,7 +458,7 @@ void x11_display::close() {
   picture_sender_.release(server_answers);
   if (server_answers) {
     if (screen_saver_suspended_) xcb_screensaver_suspend(connection_, 0);
-    if (window_ != XCB_NONE) xcb_destroy_window(connection_, window_);
+    if (window_ != XCB_NONE && !window_gone_) xcb_destroy_window(connection_, window_);
     xcb_flush(connection_);
   }
   xcb_disconnect(connection_);
@@ -417,13 +467,14 @@ void x11_display::close() {
 void x11_display::apply_palette(const palette& colours) { picture_sender_.apply_palette(colours); }
 
 void x11_display::show_rows(row_range rows) {
-  if (lost_) return;
+  if (lost_ || window_gone_) return;
   picture_sender_.send(*picture_, rows, placement_);
   sent_in_pass_ = true;
 }
 
-// A window that has grown past the screen it opened on keeps the scale that
-// fits that screen.
+// A window larger than any one monitor (spread over several by a window
+// manager, or grown past the screen) keeps the scale that the largest
+// monitor shows whole.
 void x11_display::place_picture() {
   placement_ = full_screen_placement(width_, height_);
   if (placement_.scale > largest_scale_) {
@@ -431,72 +482,14 @@ void x11_display::place_picture() {
   }
 }
 
-void x11_display::send_to_root(xcb_atom_t type, const std::array<std::uint32_t, 5>& data) {
-  xcb_client_message_event_t message{};
-  message.response_type = XCB_CLIENT_MESSAGE;
-  message.format = 32;
-  message.window = window_;
-  message.type = type;
-  std::copy(data.begin(), data.end(), message.data.data32);
-  xcb_send_event(connection_, 0, screen_->root,
-                 XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                 reinterpret_cast<const char*>(&message));
-}
-
-void x11_display::send_state(std::uint32_t action, xcb_atom_t first, xcb_atom_t second) {
-  send_to_root(atoms_[net_wm_state], {action, first, second, source_application, 0});
-}
-
-// Asked once, when it first matters.
-bool x11_display::window_manager_offers_full_screen() {
-  if (!window_manager_full_screen_) {
-    const reply_ptr<xcb_get_property_reply_t> supported{xcb_get_property_reply(
-        connection_,
-        xcb_get_property(connection_, 0, screen_->root, atoms_[net_supported], XCB_ATOM_ATOM, 0,
-                         UINT32_MAX / request_unit),
-        nullptr)};
-    bool offered = false;
-    if (supported && supported->format == 32) {
-      const std::span atoms(static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get())),
-                            supported->value_len);
-      offered = std::ranges::find(atoms, atoms_[net_wm_state_fullscreen]) != atoms.end();
-    }
-    window_manager_full_screen_ = offered;
-  }
-  return *window_manager_full_screen_;
-}
-
-// Where no window manager knows full screen: the window itself covers the
-// screen, without decorations, and comes back to its place afterwards.
-void x11_display::place_without_window_manager(bool full_screen) {
-  const window_place place = full_screen ? whole_screen() : centred_window();
-  if (full_screen) {
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atoms_[motif_wm_hints],
-                        atoms_[motif_wm_hints], 32, no_decorations.size(), no_decorations.data());
-  } else {
-    xcb_delete_property(connection_, window_, atoms_[motif_wm_hints]);
-  }
-  const std::array<std::uint32_t, 5> geometry = {static_cast<std::uint32_t>(place.x),
-                                                 static_cast<std::uint32_t>(place.y), place.width,
-                                                 place.height, XCB_STACK_MODE_ABOVE};
-  xcb_configure_window(connection_, window_,
-                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                           XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
-                       geometry.data());
-}
-
 // The window manager carries the switch out; the new size arrives as an
 // event, and the picture is placed and shown again then. The size limits
 // are lifted for full screen, which is larger.
 bool x11_display::switch_full_screen(bool wanted) {
   if (lost_) return full_screen_;
-  if (wanted) set_size_hints(whole_screen(), false);
-  if (window_manager_offers_full_screen()) {
-    send_state(wanted ? add_state : remove_state, atoms_[net_wm_state_fullscreen], XCB_NONE);
-  } else {
-    place_without_window_manager(wanted);
-  }
-  if (!wanted) set_size_hints(centred_window(), true);
+  if (wanted) set_size_hints(screen_area_.full_screen(), false);
+  window_manager_->ask_full_screen(wanted);
+  if (!wanted) set_size_hints(screen_area_.centred_window(), true);
   full_screen_ = wanted;
   xcb_flush(connection_);
   return full_screen_;
@@ -528,58 +521,40 @@ std::optional<window_event> x11_display::size_change(const xcb_configure_notify_
   return window_event{window_event_kind::picture_lost};
 }
 
-// The window manager changes the window's state as it maps it, together
-// with the exposure that asks for the first picture: the question goes out
-// at once, and its answer is taken in a later pass, so that the picture
-// does not wait a round trip for it. Only the latest change's answer counts.
-void x11_display::ask_window_state() {
-  if (state_query_) xcb_discard_reply(connection_, state_query_->sequence);
-  state_query_ = xcb_get_property(connection_, 0, window_, atoms_[net_wm_state], XCB_ATOM_ATOM, 0,
-                                  UINT32_MAX / request_unit);
-}
-
-// Reads whatever has come in without waiting for more.
-std::optional<window_event> x11_display::answered_window_state() {
-  if (!state_query_) return std::nullopt;
-  void* answer = nullptr;
-  xcb_generic_error_t* error = nullptr;
-  if (xcb_poll_for_reply(connection_, state_query_->sequence, &answer, &error) == 0) {
-    return std::nullopt;
-  }
-  state_query_.reset();
-  const reply_ptr<xcb_generic_error_t> refusal{error};
-  const reply_ptr<xcb_get_property_reply_t> state{static_cast<xcb_get_property_reply_t*>(answer)};
-  if (!state) return std::nullopt;
-  return window_state_change(*state);
-}
-
 // Minimised (hidden) or maximised, as the window manager records it. A
 // maximise of the window asks for the full-screen switch, and the window
 // goes back to normal; some window managers call a window that covers the
 // screen maximised, which in full screen asks for nothing.
-std::optional<window_event> x11_display::window_state_change(
-    const xcb_get_property_reply_t& state) {
-  if (state.format != 32) return std::nullopt;
-  const std::span atoms(static_cast<const xcb_atom_t*>(xcb_get_property_value(&state)),
-                        state.value_len);
-  const auto holds = [&](atom name) {
-    return std::ranges::find(atoms, atoms_[name]) != atoms.end();
-  };
-  const bool hidden = holds(net_wm_state_hidden);
-  const bool maximised = holds(net_wm_state_maximized_vert) || holds(net_wm_state_maximized_horz);
-  const bool newly_maximised = maximised && !maximised_ && !full_screen_;
-  maximised_ = maximised;
+std::optional<window_event> x11_display::window_state_change(const x11_window_state& state) {
+  const bool newly_maximised = state.maximised && !maximised_ && !full_screen_;
+  maximised_ = state.maximised;
   if (newly_maximised) {
-    send_state(remove_state, atoms_[net_wm_state_maximized_vert],
-               atoms_[net_wm_state_maximized_horz]);
+    window_manager_->undo_maximise();
     return window_event{window_event_kind::full_screen_request};
   }
-  if (hidden == hidden_) return std::nullopt;
-  hidden_ = hidden;
+  if (state.hidden == hidden_) return std::nullopt;
+  hidden_ = state.hidden;
   return activity_change();
 }
 
+// The largest scale follows the screen, and the picture with it where its
+// place or scale changes.
+std::optional<window_event> x11_display::screen_change(const x11_screen_layout& layout) {
+  take_screen_layout(layout);
+  picture_sender_.make_room(largest_scale_);
+  const picture_placement before = placement_;
+  place_picture();
+  if (placement_ == before) return std::nullopt;
+  xcb_clear_area(connection_, 0, window_, 0, 0, 0, 0);
+  repaint_due_ = true;
+  return window_event{window_event_kind::picture_lost};
+}
+
 std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& event) {
+  if (screen_geometry_->is_screen_change(event)) {
+    screen_geometry_->ask(x11_window_extent{window_, width_, height_});
+    return std::nullopt;
+  }
   switch (event.response_type & event_type_mask) {
     case XCB_KEY_PRESS: {
       const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
@@ -605,16 +580,27 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
       focused_ = (event.response_type & event_type_mask) == XCB_FOCUS_IN;
       return activity_change();
     }
+    // Where the window takes the focus itself, the pointer asks for it.
+    case XCB_ENTER_NOTIFY:
+    case XCB_BUTTON_PRESS:
+      window_manager_->pointer_arrived();
+      return std::nullopt;
     case XCB_MAP_NOTIFY:
       mapped_ = true;
-      if (std::exchange(full_screen_due_, false)) {
-        send_state(add_state, atoms_[net_wm_state_fullscreen], XCB_NONE);
-      }
+      window_manager_->mapped();
       return activity_change();
     // Minimised, by the window managers that take the window off the screen.
     case XCB_UNMAP_NOTIFY:
       mapped_ = false;
       return activity_change();
+    // Another client took the window away (xdotool windowclose, say): for
+    // the user it is closed, as if the server had gone.
+    case XCB_DESTROY_NOTIFY:
+      if (reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window != window_) {
+        return std::nullopt;
+      }
+      window_gone_ = true;
+      return window_event{window_event_kind::close_request};
     case XCB_CONFIGURE_NOTIFY:
       return size_change(reinterpret_cast<const xcb_configure_notify_event_t&>(event));
     case XCB_PROPERTY_NOTIFY:
@@ -622,7 +608,11 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
           atoms_[net_wm_state]) {
         return std::nullopt;
       }
-      ask_window_state();
+      // The window manager changes the window's state as it maps it,
+      // together with the exposure that asks for the first picture: the
+      // answer is taken in a later pass, so that the picture does not wait a
+      // round trip for it.
+      window_manager_->ask_window_state();
       return std::nullopt;
     // The close button, and the close from a task bar or a system menu.
     case XCB_CLIENT_MESSAGE: {
@@ -648,18 +638,31 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
   }
 }
 
+// The flush and the polls for answers read the socket, and the events they
+// find wait in libxcb's queue, where the idle watch of the socket cannot see
+// them: the pass goes on until that queue is empty too.
 std::optional<window_event> x11_display::next_event() {
   if (lost_) return no_more_events();
-  while (const reply_ptr<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
-    if (std::optional<window_event> meant = event_of(*event)) return meant;
+  while (true) {
+    while (const x11_reply_ptr<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
+      if (std::optional<window_event> meant = event_of(*event)) return meant;
+    }
+    if (repaint_due_) {
+      repaint_due_ = false;
+      show_rows({0, screen_height - 1});
+    }
+    xcb_flush(connection_);
+    if (const std::optional<x11_window_state> state = window_manager_->answered_window_state()) {
+      if (std::optional<window_event> meant = window_state_change(*state)) return meant;
+    }
+    if (const std::optional<x11_screen_layout> layout = screen_geometry_->answered(false)) {
+      if (std::optional<window_event> meant = screen_change(*layout)) return meant;
+    }
+    window_manager_->take_answers();
+    const x11_reply_ptr<xcb_generic_event_t> queued{xcb_poll_for_queued_event(connection_)};
+    if (!queued) break;
+    if (std::optional<window_event> meant = event_of(*queued)) return meant;
   }
-  if (repaint_due_) {
-    repaint_due_ = false;
-    show_rows({0, screen_height - 1});
-  }
-  xcb_flush(connection_);
-  // After the flush, which can read what has come in while it writes.
-  if (std::optional<window_event> meant = answered_window_state()) return meant;
   if (xcb_connection_has_error(connection_) != 0) {
     lost_ = true;
     return window_event{window_event_kind::close_request};

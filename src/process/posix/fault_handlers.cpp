@@ -68,7 +68,7 @@ void install_fault_handlers() {
       sigemptyset(&action.sa_mask);
     } else {
       // Every other signal is held off meanwhile, so one report is written.
-      action.sa_handler = end_on_fault;
+      action.sa_handler = take_fault;
       action.sa_flags = SA_ONSTACK;
       sigfillset(&action.sa_mask);
     }

@@ -38,7 +38,7 @@ ULONG keep_stack_for_overflow() {
 alignas(16) std::array<std::byte, overflow_stack_bytes> overflow_stack;
 std::atomic_flag overflow_stack_taken;
 
-// Moves to the top of the overflow stack and calls end_on_fault(SIGSEGV)
+// Moves to the top of the overflow stack and calls take_fault(SIGSEGV)
 // there, with the 32 bytes of room below the return address that the
 // Windows calling convention gives every call.
 [[noreturn]] void end_on_overflow_stack() {
@@ -49,7 +49,7 @@ std::atomic_flag overflow_stack_taken;
       "mov %1, %%ecx\n\t"
       "call *%2"
       :
-      : "a"(top), "i"(SIGSEGV), "d"(&end_on_fault)
+      : "a"(top), "i"(SIGSEGV), "d"(&take_fault)
       : "rcx", "memory");
   __builtin_unreachable();
 }
@@ -98,7 +98,7 @@ void install_fault_handlers() {
   // process gives the signals themselves.
   for (const fault_signal& entry : fault_signal_table) {
     std::signal(entry.signal_number,
-                waits_for_safe_point(entry.signal_number) ? record_end_request : end_on_fault);
+                waits_for_safe_point(entry.signal_number) ? record_end_request : take_fault);
   }
   SetConsoleCtrlHandler(take_console_event, TRUE);
 }

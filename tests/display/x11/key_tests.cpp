@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "display/key_press_rules.hpp"
 #include "display/x11/keys.hpp"
@@ -78,6 +80,55 @@ INSTANTIATE_TEST_SUITE_P(
                     keysym_case{"f13", XKB_KEY_F13, false, ignored},
                     keysym_case{"no_symbol", XKB_KEY_NoSymbol, false, ignored}),
     [](const auto& info) { return info.param.name; });
+
+// The rules' table of named keys through the X11 mapping, each key of it
+// by its keysym's name, and the keypad's twin of each key of the editing
+// and arrow blocks: a key that the mapping lost would type nothing and
+// count only by luck.
+TEST(x11_key_press, names_every_key_that_the_rules_name) {
+  struct named_key {
+    std::string keysym_name;
+    key_identity identity;
+    bool has_keypad_twin = false;
+  };
+  std::vector<named_key> keys = {
+      {"Return", key_identity::enter},
+      {"KP_Enter", key_identity::keypad_enter},
+      {"Up", key_identity::up, true},
+      {"Down", key_identity::down, true},
+      {"Left", key_identity::left, true},
+      {"Right", key_identity::right, true},
+      {"Insert", key_identity::insert, true},
+      {"Delete", key_identity::delete_key, true},
+      {"Home", key_identity::home, true},
+      {"End", key_identity::end, true},
+      {"Prior", key_identity::page_up, true},
+      {"Next", key_identity::page_down, true},
+      {"KP_Begin", key_identity::keypad_middle},
+  };
+  for (const char* operator_name :
+       {"Decimal", "Separator", "Divide", "Multiply", "Subtract", "Add", "Equal"}) {
+    keys.push_back({std::string("KP_") + operator_name, key_identity::keypad_operator});
+  }
+  constexpr int function_keys = 12;
+  for (int key = 1; key <= function_keys; ++key) {
+    keys.push_back({"F" + std::to_string(key),
+                    static_cast<key_identity>(static_cast<int>(key_identity::f1) + key - 1)});
+  }
+  constexpr int keypad_digits = 10;
+  for (int digit = 0; digit < keypad_digits; ++digit) {
+    keys.push_back({"KP_" + std::to_string(digit), key_identity::keypad_digit});
+  }
+  const auto identity_of = [](const std::string& name) {
+    return x11_key_press(xkb_keysym_from_name(name.c_str(), XKB_KEYSYM_NO_FLAGS), false).identity;
+  };
+  for (const named_key& key : keys) {
+    EXPECT_EQ(identity_of(key.keysym_name), key.identity) << key.keysym_name;
+    if (key.has_keypad_twin) {
+      EXPECT_EQ(identity_of("KP_" + key.keysym_name), key.identity) << "KP_" << key.keysym_name;
+    }
+  }
+}
 
 // Three key codes from 8 on, two keysyms each: a letter, a key with only its
 // second level, and the left Alt.

@@ -23,6 +23,7 @@ constexpr x11_pixel_format depth_32{32, 4, 0xFF0000, 0x00FF00, 0x0000FF, false};
 constexpr x11_pixel_format depth_16{16, 2, 0xF800, 0x07E0, 0x001F, false};
 constexpr x11_pixel_format depth_16_big_endian{16, 2, 0xF800, 0x07E0, 0x001F, true};
 constexpr x11_pixel_format depth_24_packed_big_endian{24, 3, 0xFF0000, 0x00FF00, 0x0000FF, true};
+constexpr x11_pixel_format depth_30{30, 4, 0x3FF00000, 0x000FFC00, 0x000003FF, false};
 
 bytes pixel(const x11_pixel_format& format, colour_index index) {
   const x11_pixel_bytes all = pixel_bytes_of(default_palette, format);
@@ -46,7 +47,8 @@ TEST_P(x11_pixel_bytes_test, hold_the_palette_colour_in_the_visual_s_bits_and_by
 }
 
 // Blue (0, 0, 170), brown (170, 85, 0), white; 16 bits keep each
-// intensity's top bits: 170 gives 21 of 31 and 85 gives 21 of 63.
+// intensity's top bits: 170 gives 21 of 31 and 85 gives 21 of 63; 30 bits
+// keep the top 10 of X's 16: 0xAAAA gives 0x2AA and 0x5555 gives 0x155.
 INSTANTIATE_TEST_SUITE_P(
     formats, x11_pixel_bytes_test,
     testing::Values(pixel_case{"depth_24_blue", depth_24, 1, {0xAA, 0x00, 0x00, 0x00}},
@@ -57,22 +59,41 @@ INSTANTIATE_TEST_SUITE_P(
                     pixel_case{"depth_16_brown", depth_16, 6, {0xA0, 0xAA}},
                     pixel_case{"depth_16_white", depth_16, 15, {0xFF, 0xFF}},
                     pixel_case{"depth_16_big_endian_brown", depth_16_big_endian, 6, {0xAA, 0xA0}},
+                    pixel_case{"depth_30_blue", depth_30, 1, {0xAA, 0x02, 0x00, 0x00}},
+                    pixel_case{"depth_30_brown", depth_30, 6, {0x00, 0x54, 0xA5, 0x2A}},
+                    pixel_case{"depth_30_white", depth_30, 15, {0xFF, 0xFF, 0xFF, 0x3F}},
                     pixel_case{"three_bytes_big_endian_brown",
                                depth_24_packed_big_endian,
                                6,
                                {0xAA, 0x55, 0x00}}),
     [](const auto& info) { return info.param.name; });
 
-TEST(x11_pixel_format, takes_true_colour_of_up_to_8_bits_a_primary) {
+TEST(x11_pixel_format, takes_true_colour_of_up_to_16_bits_a_primary_or_a_colour_map) {
   EXPECT_TRUE(can_pack_into(depth_24));
   EXPECT_TRUE(can_pack_into(depth_16));
   EXPECT_TRUE(can_pack_into(depth_24_packed_big_endian));
-  const x11_pixel_format ten_bits{30, 4, 0x3FF00000, 0x000FFC00, 0x000003FF, false};
-  EXPECT_FALSE(can_pack_into(ten_bits));
+  EXPECT_TRUE(can_pack_into(depth_30));
+  const x11_pixel_format colour_mapped{8, 1, 0, 0, 0, false, true};
+  EXPECT_TRUE(can_pack_into(colour_mapped));
   const x11_pixel_format no_masks{8, 1, 0, 0, 0, false};
   EXPECT_FALSE(can_pack_into(no_masks));
+  const x11_pixel_format split_mask{24, 4, 0xF0F000, 0x000F00, 0x0000FF, false};
+  EXPECT_FALSE(can_pack_into(split_mask));
   const x11_pixel_format too_deep{24, 2, 0xFF0000, 0x00FF00, 0x0000FF, false};
   EXPECT_FALSE(can_pack_into(too_deep));
+}
+
+// A colour map's cells, as the server handed them out, in the image's byte
+// order.
+TEST(x11_pixel_bytes, of_colour_cells_are_the_cells) {
+  const x11_pixel_format colour_mapped{8, 1, 0, 0, 0, false, true};
+  x11_pixel_values cells{};
+  for (int index = 0; index < palette_size; ++index) cells[index] = 200U + index;
+  const x11_pixel_bytes pixels = pixel_bytes_of(cells, colour_mapped);
+  EXPECT_EQ(pixels[0][0], 200);
+  EXPECT_EQ(pixels[15][0], 215);
+  const x11_pixel_format big_endian_16{16, 2, 0, 0, 0, true, true};
+  EXPECT_EQ(pixel_bytes_of(cells, big_endian_16)[1][1], 201);
 }
 
 class x11_row_packing : public testing::Test {

@@ -1,0 +1,127 @@
+// The picture's way to a real X server (a private Xvfb): after the whole
+// picture, rows sent on their own land where they belong and show what the
+// picture holds there now, through shared memory as through PutImage; the
+// room for the picture follows the largest scale up and down.
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "display/x11/picture_sender.hpp"
+#include "x_session.hpp"
+#include "x_window.hpp"
+
+namespace sigdots {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr colour_index black_index = 0;
+constexpr colour_index white_index = 15;
+constexpr row_range changed_rows{100, 109};
+constexpr auto shown_limit = 5s;
+constexpr auto poll_interval = 5ms;
+
+class x11_picture_sender_on_a_server : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(session_.ready()) << session_.failure();
+    connection_ = xcb_connect(session_.display_name().c_str(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(connection_), 0);
+    const xcb_screen_t* const screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    window_ = xcb_generate_id(connection_);
+    const std::uint32_t unmanaged = 1;
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, screen_width,
+                      screen_height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_OVERRIDE_REDIRECT, &unmanaged);
+    xcb_map_window(connection_, window_);
+    graphics_ = xcb_generate_id(connection_);
+    xcb_create_gc(connection_, graphics_, window_, 0, nullptr);
+    // Xvfb's 24-bit visual.
+    sender_.set_up(connection_, window_, graphics_,
+                   x11_pixel_format{24, 4, 0xFF0000, 0x00FF00, 0x0000FF, false}, std::nullopt, 1,
+                   session_.display_name(), GetParam());
+    sender_.apply_palette(default_palette);
+  }
+  void TearDown() override {
+    if (connection_ == nullptr) return;
+    sender_.release(true);
+    xcb_disconnect(connection_);
+  }
+
+  testing::AssertionResult shows(const e2e::rgb_image& expected) {
+    const auto deadline = std::chrono::steady_clock::now() + shown_limit;
+    std::string difference = "the window could not be read";
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (const auto seen = e2e::capture(session_, window_)) {
+        const e2e::picture_difference found = e2e::compare_pictures(*seen, expected);
+        if (found.differing_pixels == 0) return testing::AssertionSuccess();
+        difference = found.description;
+      }
+      std::this_thread::sleep_for(poll_interval);
+    }
+    return testing::AssertionFailure() << difference;
+  }
+
+  e2e::x_session session_{e2e::desktop_screen, {}, e2e::window_manager_named("none")};
+  xcb_connection_t* connection_ = nullptr;
+  xcb_window_t window_ = XCB_NONE;
+  xcb_gcontext_t graphics_ = XCB_NONE;
+  x11_picture_sender sender_;
+};
+
+TEST_P(x11_picture_sender_on_a_server, shows_rows_sent_after_the_whole_picture_in_their_place) {
+  auto picture = std::make_unique<screen_picture>();
+  for (screen_row& row : *picture) row.fill(black_index);
+  const picture_placement whole{1, 0, 0};
+  sender_.send(*picture, {0, screen_height - 1}, whole);
+  xcb_flush(connection_);
+  ASSERT_TRUE(shows(e2e::rgb_image(screen_width, screen_height, e2e::black)));
+
+  for (int y = changed_rows.first; y <= changed_rows.last; ++y) (*picture)[y].fill(white_index);
+  sender_.send(*picture, changed_rows, whole);
+  xcb_flush(connection_);
+  e2e::rgb_image expected(screen_width, screen_height, e2e::black);
+  for (int y = changed_rows.first; y <= changed_rows.last; ++y) {
+    for (int x = 0; x < screen_width; ++x) expected.set(x, y, e2e::dot_white);
+  }
+  EXPECT_TRUE(shows(expected));
+}
+
+// The window shows the enlarged picture's top-left quarter at scale 2.
+TEST_P(x11_picture_sender_on_a_server, makes_room_for_a_larger_scale_and_back_with_its_palette) {
+  auto picture = std::make_unique<screen_picture>();
+  for (screen_row& row : *picture) row.fill(black_index);
+  for (int y = changed_rows.first; y <= changed_rows.last; ++y) (*picture)[y].fill(white_index);
+  const auto white_rows = [](int scale) {
+    e2e::rgb_image expected(screen_width, screen_height, e2e::black);
+    for (int y = changed_rows.first * scale; y < (changed_rows.last + 1) * scale; ++y) {
+      for (int x = 0; x < screen_width; ++x) expected.set(x, y, e2e::dot_white);
+    }
+    return expected;
+  };
+  constexpr int larger_scale = 2;
+  sender_.make_room(larger_scale);
+  sender_.send(*picture, {0, screen_height - 1}, {larger_scale, 0, 0});
+  xcb_flush(connection_);
+  ASSERT_TRUE(shows(white_rows(larger_scale)));
+
+  sender_.make_room(1);
+  sender_.send(*picture, {0, screen_height - 1}, {1, 0, 0});
+  xcb_flush(connection_);
+  EXPECT_TRUE(shows(white_rows(1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(transfers, x11_picture_sender_on_a_server, testing::Values(true, false),
+                         [](const auto& info) {
+                           return std::string(info.param ? "shared_memory" : "put_image");
+                         });
+
+}  // namespace
+}  // namespace sigdots

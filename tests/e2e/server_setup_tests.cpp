@@ -1,0 +1,196 @@
+// The window on the X servers and desktops that users have beside the six
+// window managers: every depth of the server's visual, colour-mapped or
+// true colour, no window manager, one that died and left its properties on
+// the root window, a server without RandR, two monitors side by side on
+// one screen, and a screen that grows while the program runs. Each row: the window centred in its
+// monitor with the exact picture, where the row says so full screen on
+// Alt+Enter (the window manager's, or without one the window's own), and a
+// key that ends the run, with the focus given by the window manager or,
+// without one, taken by the window itself.
+
+#include <X11/keysym.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "e2e_test.hpp"
+#include "x_input.hpp"
+#include "x_window.hpp"
+
+namespace sigdots::e2e {
+namespace {
+
+struct screen_part {
+  int x = 0;
+  int y = 0;
+  int width = desktop_screen.width;
+  int height = desktop_screen.height;
+};
+
+struct server_setup {
+  const char* name;
+  int depth;
+  std::vector<std::string> server_arguments{};
+  const char* window_manager = "openbox";
+  // Alt+Enter before the key: the picture at `full_screen_scale` in the
+  // middle of `full_screen`, on black.
+  bool switches_to_full_screen = false;
+  x_server server{};
+  // Where the pointer is as the program starts.
+  std::optional<pixel_position> pointer{};
+  // The window opens centred in it.
+  screen_part monitor{};
+  // xrandr's arguments, run once the picture is shown: before Alt+Enter,
+  // or where the row gives what full screen shows before the change, once
+  // it shows that.
+  std::vector<std::string> screen_change{};
+  std::optional<screen_part> full_screen_before_change{};
+  int full_screen_scale_before_change = 1;
+  screen_part full_screen{};
+  int full_screen_scale = 1;
+};
+
+// Names the row in test listings rather than dumping its bytes.
+void PrintTo(const server_setup& setup, std::ostream* out) { *out << setup.name; }
+
+// Two monitors of 1920x1080 side by side on Xorg's dummy outputs, one
+// screen of 3840x1080, the pointer in the one of `pointer_monitor`, the
+// other the primary: the window opens centred in the pointer's monitor,
+// and full screen covers that one at 2x.
+constexpr screen_part left_monitor{0, 0, 1920, 1080};
+constexpr screen_part right_monitor{1920, 0, 1920, 1080};
+server_setup two_monitors(const char* name, const char* window_manager, bool pointer_right) {
+  const screen_part& monitor = pointer_right ? right_monitor : left_monitor;
+  return {.name = name,
+          .depth = 24,
+          .window_manager = window_manager,
+          .switches_to_full_screen = true,
+          .server = {true,
+                     {{"--addmode", "DUMMY1", "1920x1080"},
+                      {"--output", "DUMMY0", "--mode", "1920x1080", "--pos", "0x0", "--output",
+                       "DUMMY1", "--mode", "1920x1080", "--pos", "1920x0"},
+                      {"--output", pointer_right ? "DUMMY0" : "DUMMY1", "--primary"}}},
+          .pointer = pixel_position{monitor.x + monitor.width / 3, monitor.height / 2},
+          .monitor = monitor,
+          .full_screen = monitor,
+          .full_screen_scale = 2};
+}
+
+// A laptop's 1280x800 screen, docked to a monitor of 2560x1440 (at 60 Hz,
+// as cvt gives it), which the output then shows: full screen takes the
+// larger scale that the screen has room for now, 3x. Docked in full screen,
+// the window first shows the picture at 1x on the laptop's screen.
+server_setup docked_laptop(const char* name, const char* window_manager,
+                           bool docked_in_full_screen) {
+  constexpr const char* docked_mode = "2560x1440";
+  constexpr screen_part laptop_monitor{0, 0, 1280, 800};
+  return {.name = name,
+          .depth = 24,
+          .window_manager = window_manager,
+          .switches_to_full_screen = true,
+          .server = {true,
+                     {{"--newmode", docked_mode, "312.25", "2560", "2752", "3024", "3488", "1440",
+                       "1443", "1448", "1493", "-hsync", "+vsync"},
+                      {"--addmode", "DUMMY0", docked_mode},
+                      {"--output", "DUMMY0", "--mode", "1280x800", "--fb", "1280x800"}}},
+          .monitor = laptop_monitor,
+          .screen_change = {"--fb", "2560x1440", "--output", "DUMMY0", "--mode", docked_mode},
+          .full_screen_before_change =
+              docked_in_full_screen ? std::optional(laptop_monitor) : std::nullopt,
+          .full_screen = {0, 0, 2560, 1440},
+          .full_screen_scale = 3};
+}
+
+// Xvfb's -cc picks the class of the root's visual: 2 fixed colours
+// (StaticColor), 3 colour-mapped (PseudoColor), 4 true colour.
+const server_setup setups[] = {
+    {"depth_24", 24, {}, "openbox"},
+    {"depth_16", 16, {}, "openbox"},
+    {"depth_15", 15, {}, "openbox"},
+    {"depth_8_true_colour", 8, {"-cc", "4"}, "openbox"},
+    {"depth_8_colour_mapped", 8, {"-cc", "3"}, "openbox"},
+    {"depth_30", 30, {}, "openbox"},
+    // A root visual of fixed colours: the window takes a true-colour visual
+    // of the screen with a colour map of its own.
+    {"depth_8_fixed_colours", 8, {"-cc", "2"}, "openbox"},
+    {"no_window_manager", 24, {}, "none", true},
+    {"stale_window_manager", 24, {}, "openbox_killed", true},
+    // One monitor as large as the screen.
+    {"no_randr", 24, {"-extension", "RANDR"}, "none", true},
+    two_monitors("two_monitors", "openbox", true),
+    two_monitors("two_monitors_no_window_manager", "none", false),
+    docked_laptop("screen_grown", "openbox", false),
+    docked_laptop("screen_grown_no_window_manager", "none", false),
+    docked_laptop("screen_grown_in_full_screen", "openbox", true),
+    docked_laptop("screen_grown_in_own_full_screen", "none", true),
+};
+
+class e2e_server_setup : public e2e_test, public ::testing::WithParamInterface<server_setup> {
+ protected:
+  static void SetUpTestSuite() {}
+  void SetUp() override {
+    start_session({desktop_screen.width, desktop_screen.height, GetParam().depth},
+                  GetParam().server_arguments, window_manager_named(GetParam().window_manager),
+                  GetParam().server);
+    e2e_test::SetUp();
+  }
+};
+
+::testing::AssertionResult has_focus_in_time(const x_session& session, Window window) {
+  const bool focused = session.managed() ? give_focus(session, window, focus_limit)
+                                         : wait_for_focus(session, window, focus_limit);
+  if (focused) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the window did not get the keyboard focus";
+}
+
+TEST_P(e2e_server_setup, shows_the_exact_picture_and_a_key_ends_the_run) {
+  const server_setup& setup = GetParam();
+  if (setup.pointer) {
+    XWarpPointer(session().display(), None, session().root(), 0, 0, 0, 0, setup.pointer->x,
+                 setup.pointer->y);
+    XSync(session().display(), False);
+  }
+  const auto run = start(typical_case);
+  Window window = None;
+  ASSERT_TRUE(wait_for_window(run->process(), window));
+  const auto opened = geometry_of(session(), window);
+  ASSERT_TRUE(opened);
+  EXPECT_NEAR(opened->x, setup.monitor.x + (setup.monitor.width - plot_width) / 2,
+              centring_tolerance);
+  EXPECT_NEAR(opened->y, setup.monitor.y + (setup.monitor.height - plot_height) / 2,
+              centring_tolerance);
+  const rgb_image picture = expected_plot(typical_dots);
+  EXPECT_TRUE(wait_for_picture(window, picture));
+  ASSERT_TRUE(has_focus_in_time(session(), window));
+  if (!setup.screen_change.empty() && !setup.full_screen_before_change) {
+    ASSERT_TRUE(session().change_outputs(setup.screen_change));
+  }
+
+  if (setup.switches_to_full_screen) {
+    const auto shows_full_screen = [&](const screen_part& part, int scale) {
+      return wait_for_picture(session().root(),
+                              centred_on_black(enlarged(picture, scale), part.width, part.height),
+                              pixel_position{part.x, part.y});
+    };
+    const KeySym alt_enter[] = {XK_Alt_L, XK_Return};
+    ASSERT_TRUE(press_keys(session(), alt_enter));
+    if (setup.full_screen_before_change) {
+      EXPECT_TRUE(shows_full_screen(*setup.full_screen_before_change,
+                                    setup.full_screen_scale_before_change));
+      ASSERT_TRUE(session().change_outputs(setup.screen_change));
+    }
+    EXPECT_TRUE(shows_full_screen(setup.full_screen, setup.full_screen_scale));
+    ASSERT_TRUE(has_focus_in_time(session(), window));
+  }
+  const KeySym escape[] = {XK_Escape};
+  ASSERT_TRUE(press_keys(session(), escape));
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(setups, e2e_server_setup, ::testing::ValuesIn(setups),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace sigdots::e2e
