@@ -30,7 +30,6 @@
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ipc.h>
@@ -49,6 +48,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "program_start.hpp"
 
 namespace {
 
@@ -288,13 +289,7 @@ int main(int argc, char** argv) {
   XSync(display, False);
 
   const clock_type::time_point start = clock_type::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    const int nowhere = open("/dev/null", O_WRONLY);
-    if (nowhere >= 0) dup2(nowhere, STDERR_FILENO);
-    if (chdir(folder) == 0) execl(program, program, static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  const pid_t child = sigdots::bench::start_in_folder(program, folder);
   if (child < 0) {
     std::fprintf(stderr, "first_picture_timer: cannot start %s\n", program);
     return 1;
