@@ -37,6 +37,15 @@ configure_and_build() {
 
 fail_on_reports() {
   local name="$1"
+  # Now and then the leak checker, at a test process's exit, cannot stop one
+  # of its threads to read its registers; that log says only so, and tells
+  # nothing of the program.
+  local report
+  for report in "$logs"/*; do
+    if [ -f "$report" ] && ! grep -qv 'Unable to get registers from thread' "$report"; then
+      rm -f "$report"
+    fi
+  done
   if [ -n "$(ls -A "$logs")" ]; then
     for report in "$logs"/*; do
       echo "=== $report" >&2
