@@ -11,7 +11,6 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -26,9 +25,9 @@
 #include "display/x11/atoms.hpp"
 #include "display/x11/keys.hpp"
 #include "display/x11/picture_sender.hpp"
-#include "display/x11/pixel_format.hpp"
 #include "display/x11/replies.hpp"
 #include "display/x11/screen_geometry.hpp"
+#include "display/x11/visual_choice.hpp"
 #include "display/x11/window_manager.hpp"
 #include "process/standard_error.hpp"
 
@@ -69,9 +68,6 @@ class x11_display final : public window_layer {
   void note_input(bool) override {}
 
  private:
-  x11_pixel_format format_of(const xcb_visualtype_t& visual, std::uint8_t depth) const;
-  bool choose_visual();
-  bool take_colour_cells(xcb_alloc_color_cells_cookie_t cookie);
   void set_size_hints(const window_place& place, bool fixed);
   void set_standard_properties(const std::string& title);
   window_place opening_place() const;
@@ -104,10 +100,7 @@ class x11_display final : public window_layer {
   x11_atoms atoms_{};
   std::optional<x11_window_manager> window_manager_;
 
-  x11_pixel_format format_;
-  xcb_visualid_t visual_ = XCB_NONE;
-  // Where the visual is not the root's.
-  xcb_colormap_t own_colour_map_ = XCB_NONE;
+  x11_visual_choice visual_;
   std::optional<x11_colour_cells> colour_cells_;
   x11_picture_sender picture_sender_;
   // The largest scale at which one of the screen's monitors shows the whole
@@ -156,86 +149,6 @@ x11_display::x11_display(xcb_connection_t* connection, int screen_number, std::s
     screen_area_ = screen_geometry_->layout().area;
     largest_scale_ = screen_geometry_->layout().largest_scale;
   }
-}
-
-namespace {
-
-int bits_per_pixel_of(const xcb_setup_t* setup, std::uint8_t depth) {
-  for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem > 0;
-       xcb_format_next(&formats)) {
-    if (formats.data->depth == depth) return formats.data->bits_per_pixel;
-  }
-  return 0;
-}
-
-// Among true-colour visuals other than the root's, 24 bits serve the
-// picture best, then the deepest.
-int true_colour_preference(std::uint8_t depth) {
-  constexpr std::uint8_t best_depth = 24;
-  return depth == best_depth ? best_depth + 1 : depth;
-}
-
-}  // namespace
-
-x11_pixel_format x11_display::format_of(const xcb_visualtype_t& visual, std::uint8_t depth) const {
-  const int bits_per_pixel = bits_per_pixel_of(setup_, depth);
-  const bool colour_mapped = visual._class != XCB_VISUAL_CLASS_TRUE_COLOR;
-  return {depth,
-          bits_per_pixel % 8 == 0 ? bits_per_pixel / 8 : 0,
-          colour_mapped ? 0 : visual.red_mask,
-          colour_mapped ? 0 : visual.green_mask,
-          colour_mapped ? 0 : visual.blue_mask,
-          setup_->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST,
-          colour_mapped};
-}
-
-// The root window's visual where it is true colour, or colour-mapped with
-// cells to spare in the default colour map (PseudoColor: the picture's 16
-// colours are 16 cells of it); otherwise another true-colour visual of the
-// screen, with a colour map of its own.
-bool x11_display::choose_visual() {
-  if (screen_ == nullptr) return false;
-  const xcb_visualtype_t* other = nullptr;
-  std::uint8_t other_depth = 0;
-  for (auto depths = xcb_screen_allowed_depths_iterator(screen_); depths.rem > 0;
-       xcb_depth_next(&depths)) {
-    for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
-         xcb_visualtype_next(&visuals)) {
-      const xcb_visualtype_t& visual = *visuals.data;
-      if (visual.visual_id == screen_->root_visual) {
-        const bool usable = visual._class == XCB_VISUAL_CLASS_TRUE_COLOR ||
-                            visual._class == XCB_VISUAL_CLASS_PSEUDO_COLOR;
-        if (usable && can_pack_into(format_of(visual, screen_->root_depth))) {
-          format_ = format_of(visual, screen_->root_depth);
-          visual_ = visual.visual_id;
-          return true;
-        }
-      } else if (visual._class == XCB_VISUAL_CLASS_TRUE_COLOR &&
-                 can_pack_into(format_of(visual, depths.data->depth)) &&
-                 (other == nullptr || true_colour_preference(depths.data->depth) >
-                                          true_colour_preference(other_depth))) {
-        other = &visual;
-        other_depth = depths.data->depth;
-      }
-    }
-  }
-  if (other == nullptr) return false;
-  format_ = format_of(*other, other_depth);
-  visual_ = other->visual_id;
-  own_colour_map_ = xcb_generate_id(connection_);
-  xcb_create_colormap(connection_, XCB_COLORMAP_ALLOC_NONE, own_colour_map_, screen_->root,
-                      visual_);
-  return true;
-}
-
-bool x11_display::take_colour_cells(xcb_alloc_color_cells_cookie_t cookie) {
-  const x11_reply_ptr<xcb_alloc_color_cells_reply_t> cells{
-      xcb_alloc_color_cells_reply(connection_, cookie, nullptr)};
-  if (!cells || xcb_alloc_color_cells_pixels_length(cells.get()) != palette_size) return false;
-  x11_pixel_values values{};
-  std::copy_n(xcb_alloc_color_cells_pixels(cells.get()), palette_size, values.begin());
-  colour_cells_ = x11_colour_cells{screen_->default_colormap, values};
-  return true;
 }
 
 // Where the window opens, as the user's own choice, so that the window
@@ -377,7 +290,10 @@ void x11_display::move_to_chosen_monitor() {
 bool x11_display::open(const screen_picture& picture, const std::string& title, bool full_screen) {
   picture_ = &picture;
   full_screen_ = full_screen;
-  if (!choose_visual()) return false;
+  if (screen_ == nullptr) return false;
+  const std::optional<x11_visual_choice> chosen = choose_visual(connection_, *setup_, *screen_);
+  if (!chosen) return false;
+  visual_ = *chosen;
   xcb_prefetch_extension_data(connection_, &xcb_shm_id);
   xcb_prefetch_extension_data(connection_, &xcb_screensaver_id);
   xcb_prefetch_extension_data(connection_, &xcb_randr_id);
@@ -390,20 +306,20 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
   // needs a border pixel and its colour map; its true colour's pixel 0 is
   // black.
   window_ = xcb_generate_id(connection_);
-  const bool own_map = own_colour_map_ != XCB_NONE;
-  const std::array<std::uint32_t, 4> own_map_values = {0, 0, window_events, own_colour_map_};
+  const bool own_map = visual_.own_colour_map != XCB_NONE;
+  const std::array<std::uint32_t, 4> own_map_values = {0, 0, window_events, visual_.own_colour_map};
   const std::array<std::uint32_t, 2> root_visual_values = {screen_->black_pixel, window_events};
   const std::uint32_t value_mask =
       own_map ? XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP
               : XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK;
   const xcb_void_cookie_t created = xcb_create_window_checked(
-      connection_, static_cast<std::uint8_t>(format_.depth), window_, screen_->root, place.x,
-      place.y, place.width, place.height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_, value_mask,
-      own_map ? own_map_values.data() : root_visual_values.data());
+      connection_, static_cast<std::uint8_t>(visual_.format.depth), window_, screen_->root, place.x,
+      place.y, place.width, place.height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_.visual,
+      value_mask, own_map ? own_map_values.data() : root_visual_values.data());
   // Its answer comes before the atoms', in the first wait.
   std::optional<xcb_alloc_color_cells_cookie_t> cells;
-  if (format_.colour_mapped) {
-    cells = xcb_alloc_color_cells(connection_, 0, screen_->default_colormap, palette_size, 0);
+  if (visual_.format.colour_mapped) {
+    cells = ask_colour_cells(connection_, *screen_);
   }
   std::array<xcb_intern_atom_cookie_t, x11_atom_count> atom_cookies{};
   for (std::size_t index = 0; index < x11_atom_count; ++index) {
@@ -431,7 +347,10 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
     return false;
   }
   take_keyboard(keys, modifiers);
-  if (cells && !take_colour_cells(*cells)) return false;
+  if (cells) {
+    colour_cells_ = take_colour_cells(connection_, *screen_, *cells);
+    if (!colour_cells_) return false;
+  }
   const xcb_query_extension_reply_t* const shared_memory =
       xcb_get_extension_data(connection_, &xcb_shm_id);
   const xcb_query_extension_reply_t* const screen_saver =
@@ -455,8 +374,9 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
   } else {
     place_before_monitors_ = place;
   }
-  picture_sender_.set_up(connection_, window_, graphics_, format_, colour_cells_, largest_scale_,
-                         display_name_, shared_memory != nullptr && shared_memory->present != 0);
+  picture_sender_.set_up(connection_, window_, graphics_, visual_.format, colour_cells_,
+                         largest_scale_, display_name_,
+                         shared_memory != nullptr && shared_memory->present != 0);
   return xcb_connection_has_error(connection_) == 0;
 }
 
