@@ -4,20 +4,16 @@
 
 #include "display/x11/window.hpp"
 
-#include <unistd.h>
 #include <xcb/randr.h>
 #include <xcb/screensaver.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
-#include <xcb/xcb_icccm.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <span>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,6 +25,7 @@
 #include "display/x11/screen_geometry.hpp"
 #include "display/x11/visual_choice.hpp"
 #include "display/x11/window_manager.hpp"
+#include "display/x11/window_properties.hpp"
 #include "process/standard_error.hpp"
 
 namespace sigdots {
@@ -38,15 +35,7 @@ constexpr std::uint32_t window_events =
     XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
     XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_PROPERTY_CHANGE;
 
-// The cursor font's arrow, the standard pointer of X desktops.
-constexpr std::uint16_t arrow_glyph = 68;
-constexpr std::uint16_t arrow_mask_glyph = arrow_glyph + 1;
-constexpr std::uint16_t full_intensity = 0xFFFF;
-
 constexpr std::uint8_t event_type_mask = 0x7F;
-
-// HOST_NAME_MAX on Linux, and its ending NUL.
-constexpr std::size_t host_name_size = 65;
 
 class x11_display final : public window_layer {
  public:
@@ -68,14 +57,10 @@ class x11_display final : public window_layer {
   void note_input(bool) override {}
 
  private:
-  void set_size_hints(const window_place& place, bool fixed);
-  void set_standard_properties(const std::string& title);
   window_place opening_place() const;
   void take_screen_layout(const x11_screen_layout& layout);
   void cover_monitor_before_map();
   void move_to_chosen_monitor();
-  void set_arrow_cursor();
-  void set_named_properties(const std::string& title);
   bool take_atoms(std::span<const xcb_intern_atom_cookie_t> cookies);
   void take_keyboard(xcb_get_keyboard_mapping_cookie_t keys,
                      xcb_get_modifier_mapping_cookie_t modifiers);
@@ -151,66 +136,6 @@ x11_display::x11_display(xcb_connection_t* connection, int screen_number, std::s
   }
 }
 
-// Where the window opens, as the user's own choice, so that the window
-// manager keeps it centred; fixed, it can be neither larger nor smaller.
-void x11_display::set_size_hints(const window_place& place, bool fixed) {
-  xcb_size_hints_t hints{};
-  xcb_icccm_size_hints_set_position(&hints, 1, place.x, place.y);
-  xcb_icccm_size_hints_set_size(&hints, 1, place.width, place.height);
-  if (fixed) {
-    xcb_icccm_size_hints_set_min_size(&hints, screen_width, screen_height);
-    xcb_icccm_size_hints_set_max_size(&hints, screen_width, screen_height);
-  }
-  xcb_icccm_set_wm_normal_hints(connection_, window_, &hints);
-}
-
-// What needs no atom of the server's: these go out with the window.
-void x11_display::set_standard_properties(const std::string& title) {
-  const auto title_length = static_cast<std::uint32_t>(title.size());
-  xcb_icccm_set_wm_name(connection_, window_, XCB_ATOM_STRING, 8, title_length, title.c_str());
-  // Instance and class, each ended by its NUL.
-  const std::string window_class = title + '\0' + title + '\0';
-  xcb_icccm_set_wm_class(connection_, window_, static_cast<std::uint32_t>(window_class.size()),
-                         window_class.data());
-  // _NET_WM_PID names a process only together with the machine it runs on.
-  std::array<char, host_name_size> host{};
-  if (gethostname(host.data(), host.size() - 1) == 0) {
-    xcb_icccm_set_wm_client_machine(connection_, window_, XCB_ATOM_STRING, 8,
-                                    static_cast<std::uint32_t>(std::strlen(host.data())),
-                                    host.data());
-  }
-  // The window takes the keyboard focus when the window manager offers it.
-  xcb_icccm_wm_hints_t hints{};
-  xcb_icccm_wm_hints_set_input(&hints, 1);
-  xcb_icccm_wm_hints_set_normal(&hints);
-  xcb_icccm_set_wm_hints(connection_, window_, &hints);
-}
-
-// A server without the cursor font answers with an error that the program
-// never waits for, and the window keeps the pointer of the desktop behind.
-void x11_display::set_arrow_cursor() {
-  constexpr std::string_view cursor_font = "cursor";
-  const xcb_font_t font = xcb_generate_id(connection_);
-  xcb_open_font(connection_, font, cursor_font.size(), cursor_font.data());
-  const xcb_cursor_t arrow = xcb_generate_id(connection_);
-  xcb_create_glyph_cursor(connection_, arrow, font, font, arrow_glyph, arrow_mask_glyph, 0, 0, 0,
-                          full_intensity, full_intensity, full_intensity);
-  xcb_change_window_attributes(connection_, window_, XCB_CW_CURSOR, &arrow);
-  xcb_free_cursor(connection_, arrow);
-  xcb_close_font(connection_, font);
-}
-
-void x11_display::set_named_properties(const std::string& title) {
-  xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atoms_[net_wm_name],
-                      atoms_[utf8_string], 8, static_cast<std::uint32_t>(title.size()),
-                      title.data());
-  xcb_icccm_set_wm_protocols(connection_, window_, atoms_[wm_protocols], 1,
-                             &atoms_[wm_delete_window]);
-  const auto process = static_cast<std::uint32_t>(getpid());
-  xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atoms_[net_wm_pid],
-                      XCB_ATOM_CARDINAL, 32, 1, &process);
-}
-
 bool x11_display::take_atoms(std::span<const xcb_intern_atom_cookie_t> cookies) {
   bool all = true;
   for (std::size_t index = 0; index < cookies.size(); ++index) {
@@ -268,7 +193,7 @@ void x11_display::cover_monitor_before_map() {
                        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                            XCB_CONFIG_WINDOW_HEIGHT,
                        geometry.data());
-  set_size_hints(place, false);
+  set_size_hints(connection_, window_, place, false);
   width_ = place.width;
   height_ = place.height;
   place_picture();
@@ -280,7 +205,7 @@ void x11_display::cover_monitor_before_map() {
 void x11_display::move_to_chosen_monitor() {
   const window_place place = screen_area_.centred_window();
   if (place == *place_before_monitors_) return;
-  set_size_hints(place, true);
+  set_size_hints(connection_, window_, place, true);
   const std::array<std::uint32_t, 2> position = {static_cast<std::uint32_t>(place.x),
                                                  static_cast<std::uint32_t>(place.y)};
   xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
@@ -329,12 +254,12 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
   const auto keys = xcb_get_keyboard_mapping(connection_, setup_->min_keycode,
                                              setup_->max_keycode - setup_->min_keycode + 1);
   const auto modifiers = xcb_get_modifier_mapping(connection_);
-  set_standard_properties(title);
-  set_size_hints(place, !full_screen_);
+  set_standard_properties(connection_, window_, title);
+  set_size_hints(connection_, window_, place, !full_screen_);
   width_ = place.width;
   height_ = place.height;
   place_picture();
-  set_arrow_cursor();
+  set_arrow_cursor(connection_, window_);
   graphics_ = xcb_generate_id(connection_);
   const std::uint32_t no_exposures = 0;
   xcb_create_gc(connection_, graphics_, window_, XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
@@ -356,7 +281,7 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
   const xcb_query_extension_reply_t* const screen_saver =
       xcb_get_extension_data(connection_, &xcb_screensaver_id);
   screen_saver_offered_ = screen_saver != nullptr && screen_saver->present != 0;
-  set_named_properties(title);
+  set_named_properties(connection_, window_, atoms_, title);
   // RandR's questions need the answer to its extension's, which came in
   // the first wait. A window is mapped without waiting for theirs, which a
   // later pass takes. Full screen waits for the window manager's answers,
@@ -435,9 +360,9 @@ void x11_display::place_picture() {
 // are lifted for full screen, which is larger.
 bool x11_display::switch_full_screen(bool wanted) {
   if (lost_) return full_screen_;
-  if (wanted) set_size_hints(screen_area_.full_screen(), false);
+  if (wanted) set_size_hints(connection_, window_, screen_area_.full_screen(), false);
   window_manager_->ask_full_screen(wanted);
-  if (!wanted) set_size_hints(screen_area_.centred_window(), true);
+  if (!wanted) set_size_hints(connection_, window_, screen_area_.centred_window(), true);
   full_screen_ = wanted;
   xcb_flush(connection_);
   return full_screen_;
