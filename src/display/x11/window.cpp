@@ -15,11 +15,10 @@
 #include <span>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "display/full_screen_placement.hpp"
 #include "display/x11/atoms.hpp"
-#include "display/x11/keys.hpp"
+#include "display/x11/keyboard.hpp"
 #include "display/x11/picture_sender.hpp"
 #include "display/x11/replies.hpp"
 #include "display/x11/screen_geometry.hpp"
@@ -62,9 +61,6 @@ class x11_display final : public window_layer {
   void cover_monitor_before_map();
   void move_to_chosen_monitor();
   bool take_atoms(std::span<const xcb_intern_atom_cookie_t> cookies);
-  void take_keyboard(xcb_get_keyboard_mapping_cookie_t keys,
-                     xcb_get_modifier_mapping_cookie_t modifiers);
-  void fetch_keyboard();
   void place_picture();
   window_event activity_change() const;
   std::optional<window_event> event_of(const xcb_generic_event_t& event);
@@ -92,8 +88,7 @@ class x11_display final : public window_layer {
   // picture, as the screen is now; the sender has room for it.
   int largest_scale_ = 1;
 
-  x11_keyboard_map keyboard_;
-  std::uint16_t alt_mask_ = 0;
+  x11_keyboard keyboard_;
 
   // The window's size, and where the picture sits in it and how large: the
   // whole of it as a window, its middle in full screen, enlarged where there
@@ -123,7 +118,8 @@ class x11_display final : public window_layer {
 x11_display::x11_display(xcb_connection_t* connection, int screen_number, std::string display_name)
     : connection_(connection),
       setup_(xcb_get_setup(connection)),
-      display_name_(std::move(display_name)) {
+      display_name_(std::move(display_name)),
+      keyboard_(connection, *setup_) {
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup_);
   for (int skipped = 0; skipped < screen_number && screens.rem > 0; ++skipped) {
     xcb_screen_next(&screens);
@@ -145,31 +141,6 @@ bool x11_display::take_atoms(std::span<const xcb_intern_atom_cookie_t> cookies) 
     if (reply) atoms_[index] = reply->atom;
   }
   return all;
-}
-
-void x11_display::take_keyboard(xcb_get_keyboard_mapping_cookie_t keys,
-                                xcb_get_modifier_mapping_cookie_t modifiers) {
-  const x11_reply_ptr<xcb_get_keyboard_mapping_reply_t> key_reply{
-      xcb_get_keyboard_mapping_reply(connection_, keys, nullptr)};
-  const x11_reply_ptr<xcb_get_modifier_mapping_reply_t> modifier_reply{
-      xcb_get_modifier_mapping_reply(connection_, modifiers, nullptr)};
-  if (!key_reply || !modifier_reply) return;
-  const xcb_keysym_t* const keysyms = xcb_get_keyboard_mapping_keysyms(key_reply.get());
-  keyboard_ = {setup_->min_keycode, key_reply->keysyms_per_keycode,
-               std::vector<xcb_keysym_t>(
-                   keysyms, keysyms + xcb_get_keyboard_mapping_keysyms_length(key_reply.get()))};
-  alt_mask_ = alt_modifier_mask(
-      keyboard_,
-      std::span(
-          xcb_get_modifier_mapping_keycodes(modifier_reply.get()),
-          static_cast<std::size_t>(xcb_get_modifier_mapping_keycodes_length(modifier_reply.get()))),
-      modifier_reply->keycodes_per_modifier);
-}
-
-void x11_display::fetch_keyboard() {
-  take_keyboard(xcb_get_keyboard_mapping(connection_, setup_->min_keycode,
-                                         setup_->max_keycode - setup_->min_keycode + 1),
-                xcb_get_modifier_mapping(connection_));
 }
 
 window_place x11_display::opening_place() const {
@@ -251,9 +222,7 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
     atom_cookies[index] =
         xcb_intern_atom(connection_, 0, x11_atom_names[index].size(), x11_atom_names[index].data());
   }
-  const auto keys = xcb_get_keyboard_mapping(connection_, setup_->min_keycode,
-                                             setup_->max_keycode - setup_->min_keycode + 1);
-  const auto modifiers = xcb_get_modifier_mapping(connection_);
+  keyboard_.ask();
   set_standard_properties(connection_, window_, title);
   set_size_hints(connection_, window_, place, !full_screen_);
   width_ = place.width;
@@ -271,7 +240,7 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
   if (const x11_reply_ptr<xcb_generic_error_t> refusal{xcb_request_check(connection_, created)}) {
     return false;
   }
-  take_keyboard(keys, modifiers);
+  keyboard_.take();
   if (cells) {
     colour_cells_ = take_colour_cells(connection_, *screen_, *cells);
     if (!colour_cells_) return false;
@@ -436,9 +405,7 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
   switch (event.response_type & event_type_mask) {
     case XCB_KEY_PRESS: {
       const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
-      return window_event{
-          .kind = window_event_kind::key_press,
-          .key = x11_key_press(keysym_of(keyboard_, key.detail), (key.state & alt_mask_) != 0)};
+      return window_event{.kind = window_event_kind::key_press, .key = keyboard_.key_press_of(key)};
     }
     // Nothing behind the window keeps its content (Xvfb has no backing
     // store), so an uncovered window is painted whole from the picture,
@@ -506,7 +473,8 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
     case XCB_MAPPING_NOTIFY:
       if (reinterpret_cast<const xcb_mapping_notify_event_t&>(event).request !=
           XCB_MAPPING_POINTER) {
-        fetch_keyboard();
+        keyboard_.ask();
+        keyboard_.take();
       }
       return std::nullopt;
     // Errors of requests that nothing waits for (a missing cursor font),
