@@ -4,32 +4,27 @@
 
 #include "display/x11/window.hpp"
 
-#include <unistd.h>
 #include <xcb/randr.h>
 #include <xcb/screensaver.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
-#include <xcb/xcb_icccm.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <span>
 #include <string>
-#include <string_view>
 #include <utility>
-#include <vector>
 
 #include "display/full_screen_placement.hpp"
 #include "display/x11/atoms.hpp"
-#include "display/x11/keys.hpp"
+#include "display/x11/keyboard.hpp"
 #include "display/x11/picture_sender.hpp"
-#include "display/x11/pixel_format.hpp"
 #include "display/x11/replies.hpp"
 #include "display/x11/screen_geometry.hpp"
+#include "display/x11/visual_choice.hpp"
 #include "display/x11/window_manager.hpp"
+#include "display/x11/window_properties.hpp"
 #include "process/standard_error.hpp"
 
 namespace sigdots {
@@ -39,15 +34,7 @@ constexpr std::uint32_t window_events =
     XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
     XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_PROPERTY_CHANGE;
 
-// The cursor font's arrow, the standard pointer of X desktops.
-constexpr std::uint16_t arrow_glyph = 68;
-constexpr std::uint16_t arrow_mask_glyph = arrow_glyph + 1;
-constexpr std::uint16_t full_intensity = 0xFFFF;
-
 constexpr std::uint8_t event_type_mask = 0x7F;
-
-// HOST_NAME_MAX on Linux, and its ending NUL.
-constexpr std::size_t host_name_size = 65;
 
 class x11_display final : public window_layer {
  public:
@@ -69,21 +56,11 @@ class x11_display final : public window_layer {
   void note_input(bool) override {}
 
  private:
-  x11_pixel_format format_of(const xcb_visualtype_t& visual, std::uint8_t depth) const;
-  bool choose_visual();
-  bool take_colour_cells(xcb_alloc_color_cells_cookie_t cookie);
-  void set_size_hints(const window_place& place, bool fixed);
-  void set_standard_properties(const std::string& title);
   window_place opening_place() const;
   void take_screen_layout(const x11_screen_layout& layout);
   void cover_monitor_before_map();
   void move_to_chosen_monitor();
-  void set_arrow_cursor();
-  void set_named_properties(const std::string& title);
   bool take_atoms(std::span<const xcb_intern_atom_cookie_t> cookies);
-  void take_keyboard(xcb_get_keyboard_mapping_cookie_t keys,
-                     xcb_get_modifier_mapping_cookie_t modifiers);
-  void fetch_keyboard();
   void place_picture();
   window_event activity_change() const;
   std::optional<window_event> event_of(const xcb_generic_event_t& event);
@@ -104,18 +81,14 @@ class x11_display final : public window_layer {
   x11_atoms atoms_{};
   std::optional<x11_window_manager> window_manager_;
 
-  x11_pixel_format format_;
-  xcb_visualid_t visual_ = XCB_NONE;
-  // Where the visual is not the root's.
-  xcb_colormap_t own_colour_map_ = XCB_NONE;
+  x11_visual_choice visual_;
   std::optional<x11_colour_cells> colour_cells_;
   x11_picture_sender picture_sender_;
   // The largest scale at which one of the screen's monitors shows the whole
   // picture, as the screen is now; the sender has room for it.
   int largest_scale_ = 1;
 
-  x11_keyboard_map keyboard_;
-  std::uint16_t alt_mask_ = 0;
+  x11_keyboard keyboard_;
 
   // The window's size, and where the picture sits in it and how large: the
   // whole of it as a window, its middle in full screen, enlarged where there
@@ -145,7 +118,8 @@ class x11_display final : public window_layer {
 x11_display::x11_display(xcb_connection_t* connection, int screen_number, std::string display_name)
     : connection_(connection),
       setup_(xcb_get_setup(connection)),
-      display_name_(std::move(display_name)) {
+      display_name_(std::move(display_name)),
+      keyboard_(connection, *setup_) {
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup_);
   for (int skipped = 0; skipped < screen_number && screens.rem > 0; ++skipped) {
     xcb_screen_next(&screens);
@@ -158,146 +132,6 @@ x11_display::x11_display(xcb_connection_t* connection, int screen_number, std::s
   }
 }
 
-namespace {
-
-int bits_per_pixel_of(const xcb_setup_t* setup, std::uint8_t depth) {
-  for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem > 0;
-       xcb_format_next(&formats)) {
-    if (formats.data->depth == depth) return formats.data->bits_per_pixel;
-  }
-  return 0;
-}
-
-// Among true-colour visuals other than the root's, 24 bits serve the
-// picture best, then the deepest.
-int true_colour_preference(std::uint8_t depth) {
-  constexpr std::uint8_t best_depth = 24;
-  return depth == best_depth ? best_depth + 1 : depth;
-}
-
-}  // namespace
-
-x11_pixel_format x11_display::format_of(const xcb_visualtype_t& visual, std::uint8_t depth) const {
-  const int bits_per_pixel = bits_per_pixel_of(setup_, depth);
-  const bool colour_mapped = visual._class != XCB_VISUAL_CLASS_TRUE_COLOR;
-  return {depth,
-          bits_per_pixel % 8 == 0 ? bits_per_pixel / 8 : 0,
-          colour_mapped ? 0 : visual.red_mask,
-          colour_mapped ? 0 : visual.green_mask,
-          colour_mapped ? 0 : visual.blue_mask,
-          setup_->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST,
-          colour_mapped};
-}
-
-// The root window's visual where it is true colour, or colour-mapped with
-// cells to spare in the default colour map (PseudoColor: the picture's 16
-// colours are 16 cells of it); otherwise another true-colour visual of the
-// screen, with a colour map of its own.
-bool x11_display::choose_visual() {
-  if (screen_ == nullptr) return false;
-  const xcb_visualtype_t* other = nullptr;
-  std::uint8_t other_depth = 0;
-  for (auto depths = xcb_screen_allowed_depths_iterator(screen_); depths.rem > 0;
-       xcb_depth_next(&depths)) {
-    for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
-         xcb_visualtype_next(&visuals)) {
-      const xcb_visualtype_t& visual = *visuals.data;
-      if (visual.visual_id == screen_->root_visual) {
-        const bool usable = visual._class == XCB_VISUAL_CLASS_TRUE_COLOR ||
-                            visual._class == XCB_VISUAL_CLASS_PSEUDO_COLOR;
-        if (usable && can_pack_into(format_of(visual, screen_->root_depth))) {
-          format_ = format_of(visual, screen_->root_depth);
-          visual_ = visual.visual_id;
-          return true;
-        }
-      } else if (visual._class == XCB_VISUAL_CLASS_TRUE_COLOR &&
-                 can_pack_into(format_of(visual, depths.data->depth)) &&
-                 (other == nullptr || true_colour_preference(depths.data->depth) >
-                                          true_colour_preference(other_depth))) {
-        other = &visual;
-        other_depth = depths.data->depth;
-      }
-    }
-  }
-  if (other == nullptr) return false;
-  format_ = format_of(*other, other_depth);
-  visual_ = other->visual_id;
-  own_colour_map_ = xcb_generate_id(connection_);
-  xcb_create_colormap(connection_, XCB_COLORMAP_ALLOC_NONE, own_colour_map_, screen_->root,
-                      visual_);
-  return true;
-}
-
-bool x11_display::take_colour_cells(xcb_alloc_color_cells_cookie_t cookie) {
-  const x11_reply_ptr<xcb_alloc_color_cells_reply_t> cells{
-      xcb_alloc_color_cells_reply(connection_, cookie, nullptr)};
-  if (!cells || xcb_alloc_color_cells_pixels_length(cells.get()) != palette_size) return false;
-  x11_pixel_values values{};
-  std::copy_n(xcb_alloc_color_cells_pixels(cells.get()), palette_size, values.begin());
-  colour_cells_ = x11_colour_cells{screen_->default_colormap, values};
-  return true;
-}
-
-// Where the window opens, as the user's own choice, so that the window
-// manager keeps it centred; fixed, it can be neither larger nor smaller.
-void x11_display::set_size_hints(const window_place& place, bool fixed) {
-  xcb_size_hints_t hints{};
-  xcb_icccm_size_hints_set_position(&hints, 1, place.x, place.y);
-  xcb_icccm_size_hints_set_size(&hints, 1, place.width, place.height);
-  if (fixed) {
-    xcb_icccm_size_hints_set_min_size(&hints, screen_width, screen_height);
-    xcb_icccm_size_hints_set_max_size(&hints, screen_width, screen_height);
-  }
-  xcb_icccm_set_wm_normal_hints(connection_, window_, &hints);
-}
-
-// What needs no atom of the server's: these go out with the window.
-void x11_display::set_standard_properties(const std::string& title) {
-  const auto title_length = static_cast<std::uint32_t>(title.size());
-  xcb_icccm_set_wm_name(connection_, window_, XCB_ATOM_STRING, 8, title_length, title.c_str());
-  // Instance and class, each ended by its NUL.
-  const std::string window_class = title + '\0' + title + '\0';
-  xcb_icccm_set_wm_class(connection_, window_, static_cast<std::uint32_t>(window_class.size()),
-                         window_class.data());
-  // _NET_WM_PID names a process only together with the machine it runs on.
-  std::array<char, host_name_size> host{};
-  if (gethostname(host.data(), host.size() - 1) == 0) {
-    xcb_icccm_set_wm_client_machine(connection_, window_, XCB_ATOM_STRING, 8,
-                                    static_cast<std::uint32_t>(std::strlen(host.data())),
-                                    host.data());
-  }
-  // The window takes the keyboard focus when the window manager offers it.
-  xcb_icccm_wm_hints_t hints{};
-  xcb_icccm_wm_hints_set_input(&hints, 1);
-  xcb_icccm_wm_hints_set_normal(&hints);
-  xcb_icccm_set_wm_hints(connection_, window_, &hints);
-}
-
-// A server without the cursor font answers with an error that the program
-// never waits for, and the window keeps the pointer of the desktop behind.
-void x11_display::set_arrow_cursor() {
-  constexpr std::string_view cursor_font = "cursor";
-  const xcb_font_t font = xcb_generate_id(connection_);
-  xcb_open_font(connection_, font, cursor_font.size(), cursor_font.data());
-  const xcb_cursor_t arrow = xcb_generate_id(connection_);
-  xcb_create_glyph_cursor(connection_, arrow, font, font, arrow_glyph, arrow_mask_glyph, 0, 0, 0,
-                          full_intensity, full_intensity, full_intensity);
-  xcb_change_window_attributes(connection_, window_, XCB_CW_CURSOR, &arrow);
-  xcb_free_cursor(connection_, arrow);
-  xcb_close_font(connection_, font);
-}
-
-void x11_display::set_named_properties(const std::string& title) {
-  xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atoms_[net_wm_name],
-                      atoms_[utf8_string], 8, static_cast<std::uint32_t>(title.size()),
-                      title.data());
-  xcb_icccm_set_wm_protocols(connection_, window_, atoms_[wm_protocols], 1,
-                             &atoms_[wm_delete_window]);
-  const auto process = static_cast<std::uint32_t>(getpid());
-  xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atoms_[net_wm_pid],
-                      XCB_ATOM_CARDINAL, 32, 1, &process);
-}
-
 bool x11_display::take_atoms(std::span<const xcb_intern_atom_cookie_t> cookies) {
   bool all = true;
   for (std::size_t index = 0; index < cookies.size(); ++index) {
@@ -307,31 +141,6 @@ bool x11_display::take_atoms(std::span<const xcb_intern_atom_cookie_t> cookies) 
     if (reply) atoms_[index] = reply->atom;
   }
   return all;
-}
-
-void x11_display::take_keyboard(xcb_get_keyboard_mapping_cookie_t keys,
-                                xcb_get_modifier_mapping_cookie_t modifiers) {
-  const x11_reply_ptr<xcb_get_keyboard_mapping_reply_t> key_reply{
-      xcb_get_keyboard_mapping_reply(connection_, keys, nullptr)};
-  const x11_reply_ptr<xcb_get_modifier_mapping_reply_t> modifier_reply{
-      xcb_get_modifier_mapping_reply(connection_, modifiers, nullptr)};
-  if (!key_reply || !modifier_reply) return;
-  const xcb_keysym_t* const keysyms = xcb_get_keyboard_mapping_keysyms(key_reply.get());
-  keyboard_ = {setup_->min_keycode, key_reply->keysyms_per_keycode,
-               std::vector<xcb_keysym_t>(
-                   keysyms, keysyms + xcb_get_keyboard_mapping_keysyms_length(key_reply.get()))};
-  alt_mask_ = alt_modifier_mask(
-      keyboard_,
-      std::span(
-          xcb_get_modifier_mapping_keycodes(modifier_reply.get()),
-          static_cast<std::size_t>(xcb_get_modifier_mapping_keycodes_length(modifier_reply.get()))),
-      modifier_reply->keycodes_per_modifier);
-}
-
-void x11_display::fetch_keyboard() {
-  take_keyboard(xcb_get_keyboard_mapping(connection_, setup_->min_keycode,
-                                         setup_->max_keycode - setup_->min_keycode + 1),
-                xcb_get_modifier_mapping(connection_));
 }
 
 window_place x11_display::opening_place() const {
@@ -355,7 +164,7 @@ void x11_display::cover_monitor_before_map() {
                        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                            XCB_CONFIG_WINDOW_HEIGHT,
                        geometry.data());
-  set_size_hints(place, false);
+  set_size_hints(connection_, window_, place, false);
   width_ = place.width;
   height_ = place.height;
   place_picture();
@@ -367,7 +176,7 @@ void x11_display::cover_monitor_before_map() {
 void x11_display::move_to_chosen_monitor() {
   const window_place place = screen_area_.centred_window();
   if (place == *place_before_monitors_) return;
-  set_size_hints(place, true);
+  set_size_hints(connection_, window_, place, true);
   const std::array<std::uint32_t, 2> position = {static_cast<std::uint32_t>(place.x),
                                                  static_cast<std::uint32_t>(place.y)};
   xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
@@ -377,7 +186,10 @@ void x11_display::move_to_chosen_monitor() {
 bool x11_display::open(const screen_picture& picture, const std::string& title, bool full_screen) {
   picture_ = &picture;
   full_screen_ = full_screen;
-  if (!choose_visual()) return false;
+  if (screen_ == nullptr) return false;
+  const std::optional<x11_visual_choice> chosen = choose_visual(connection_, *setup_, *screen_);
+  if (!chosen) return false;
+  visual_ = *chosen;
   xcb_prefetch_extension_data(connection_, &xcb_shm_id);
   xcb_prefetch_extension_data(connection_, &xcb_screensaver_id);
   xcb_prefetch_extension_data(connection_, &xcb_randr_id);
@@ -390,35 +202,33 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
   // needs a border pixel and its colour map; its true colour's pixel 0 is
   // black.
   window_ = xcb_generate_id(connection_);
-  const bool own_map = own_colour_map_ != XCB_NONE;
-  const std::array<std::uint32_t, 4> own_map_values = {0, 0, window_events, own_colour_map_};
+  const bool own_map = visual_.own_colour_map != XCB_NONE;
+  const std::array<std::uint32_t, 4> own_map_values = {0, 0, window_events, visual_.own_colour_map};
   const std::array<std::uint32_t, 2> root_visual_values = {screen_->black_pixel, window_events};
   const std::uint32_t value_mask =
       own_map ? XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP
               : XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK;
   const xcb_void_cookie_t created = xcb_create_window_checked(
-      connection_, static_cast<std::uint8_t>(format_.depth), window_, screen_->root, place.x,
-      place.y, place.width, place.height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_, value_mask,
-      own_map ? own_map_values.data() : root_visual_values.data());
+      connection_, static_cast<std::uint8_t>(visual_.format.depth), window_, screen_->root, place.x,
+      place.y, place.width, place.height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_.visual,
+      value_mask, own_map ? own_map_values.data() : root_visual_values.data());
   // Its answer comes before the atoms', in the first wait.
   std::optional<xcb_alloc_color_cells_cookie_t> cells;
-  if (format_.colour_mapped) {
-    cells = xcb_alloc_color_cells(connection_, 0, screen_->default_colormap, palette_size, 0);
+  if (visual_.format.colour_mapped) {
+    cells = ask_colour_cells(connection_, *screen_);
   }
   std::array<xcb_intern_atom_cookie_t, x11_atom_count> atom_cookies{};
   for (std::size_t index = 0; index < x11_atom_count; ++index) {
     atom_cookies[index] =
         xcb_intern_atom(connection_, 0, x11_atom_names[index].size(), x11_atom_names[index].data());
   }
-  const auto keys = xcb_get_keyboard_mapping(connection_, setup_->min_keycode,
-                                             setup_->max_keycode - setup_->min_keycode + 1);
-  const auto modifiers = xcb_get_modifier_mapping(connection_);
-  set_standard_properties(title);
-  set_size_hints(place, !full_screen_);
+  keyboard_.ask();
+  set_standard_properties(connection_, window_, title);
+  set_size_hints(connection_, window_, place, !full_screen_);
   width_ = place.width;
   height_ = place.height;
   place_picture();
-  set_arrow_cursor();
+  set_arrow_cursor(connection_, window_);
   graphics_ = xcb_generate_id(connection_);
   const std::uint32_t no_exposures = 0;
   xcb_create_gc(connection_, graphics_, window_, XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
@@ -430,14 +240,17 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
   if (const x11_reply_ptr<xcb_generic_error_t> refusal{xcb_request_check(connection_, created)}) {
     return false;
   }
-  take_keyboard(keys, modifiers);
-  if (cells && !take_colour_cells(*cells)) return false;
+  keyboard_.take();
+  if (cells) {
+    colour_cells_ = take_colour_cells(connection_, *screen_, *cells);
+    if (!colour_cells_) return false;
+  }
   const xcb_query_extension_reply_t* const shared_memory =
       xcb_get_extension_data(connection_, &xcb_shm_id);
   const xcb_query_extension_reply_t* const screen_saver =
       xcb_get_extension_data(connection_, &xcb_screensaver_id);
   screen_saver_offered_ = screen_saver != nullptr && screen_saver->present != 0;
-  set_named_properties(title);
+  set_named_properties(connection_, window_, atoms_, title);
   // RandR's questions need the answer to its extension's, which came in
   // the first wait. A window is mapped without waiting for theirs, which a
   // later pass takes. Full screen waits for the window manager's answers,
@@ -455,8 +268,9 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
   } else {
     place_before_monitors_ = place;
   }
-  picture_sender_.set_up(connection_, window_, graphics_, format_, colour_cells_, largest_scale_,
-                         display_name_, shared_memory != nullptr && shared_memory->present != 0);
+  picture_sender_.set_up(connection_, window_, graphics_, visual_.format, colour_cells_,
+                         largest_scale_, display_name_,
+                         shared_memory != nullptr && shared_memory->present != 0);
   return xcb_connection_has_error(connection_) == 0;
 }
 
@@ -515,9 +329,9 @@ void x11_display::place_picture() {
 // are lifted for full screen, which is larger.
 bool x11_display::switch_full_screen(bool wanted) {
   if (lost_) return full_screen_;
-  if (wanted) set_size_hints(screen_area_.full_screen(), false);
+  if (wanted) set_size_hints(connection_, window_, screen_area_.full_screen(), false);
   window_manager_->ask_full_screen(wanted);
-  if (!wanted) set_size_hints(screen_area_.centred_window(), true);
+  if (!wanted) set_size_hints(connection_, window_, screen_area_.centred_window(), true);
   full_screen_ = wanted;
   xcb_flush(connection_);
   return full_screen_;
@@ -591,9 +405,7 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
   switch (event.response_type & event_type_mask) {
     case XCB_KEY_PRESS: {
       const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
-      return window_event{
-          .kind = window_event_kind::key_press,
-          .key = x11_key_press(keysym_of(keyboard_, key.detail), (key.state & alt_mask_) != 0)};
+      return window_event{.kind = window_event_kind::key_press, .key = keyboard_.key_press_of(key)};
     }
     // Nothing behind the window keeps its content (Xvfb has no backing
     // store), so an uncovered window is painted whole from the picture,
@@ -661,7 +473,8 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
     case XCB_MAPPING_NOTIFY:
       if (reinterpret_cast<const xcb_mapping_notify_event_t&>(event).request !=
           XCB_MAPPING_POINTER) {
-        fetch_keyboard();
+        keyboard_.ask();
+        keyboard_.take();
       }
       return std::nullopt;
     // Errors of requests that nothing waits for (a missing cursor font),
