@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "display/keysym_keys.hpp"
 #include "display/x11/replies.hpp"
 
 namespace sigdots {
@@ -40,7 +41,7 @@ void x11_keyboard::take() {
 }
 
 key_press x11_keyboard::key_press_of(const xcb_key_press_event_t& key) const {
-  return x11_key_press(keysym_of(map_, key.detail), (key.state & alt_mask_) != 0);
+  return keysym_key_press(keysym_of(map_, key.detail), (key.state & alt_mask_) != 0);
 }
 
 }  // namespace sigdots

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "display/keysym_keys.hpp"
-
 namespace sigdots {
 namespace {
 
@@ -33,10 +31,6 @@ xcb_keysym_t keysym_of(const x11_keyboard_map& keyboard, xcb_keycode_t code) {
     return keyboard.keysyms[first + 1];
   }
   return keyboard.keysyms[first];
-}
-
-key_press x11_key_press(xcb_keysym_t keysym, bool alt_held) {
-  return keysym_key_press(keysym, alt_held);
 }
 
 std::uint16_t alt_modifier_mask(const x11_keyboard_map& keyboard,

@@ -1,8 +1,8 @@
 #pragma once
 
-// The X server's key codes as the key rules see them: a key code stands for
-// the keysyms of the server's keyboard mapping, and the keysym for the key's
-// identity and the character it produces.
+// The X server's key codes: a key code stands for the keysyms of the
+// server's keyboard mapping, and keysym_keys.hpp turns a keysym into the key
+// press that the key rules see.
 
 #include <xcb/xproto.h>
 
@@ -25,8 +25,6 @@ struct x11_keyboard_map {
 // The keysym of a key's first level, the key without Shift; NoSymbol (0)
 // for a key code the mapping does not have.
 xcb_keysym_t keysym_of(const x11_keyboard_map& keyboard, xcb_keycode_t code);
-
-key_press x11_key_press(xcb_keysym_t keysym, bool alt_held);
 
 // The modifier bits that Alt sets, from the key codes of each of the eight
 // modifiers (GetModifierMapping: `keycodes_per_modifier` of them for Shift,

@@ -34,9 +34,9 @@ int scale_of(const window_place& area) {
 }  // namespace
 
 window_place x11_screen_area::centred_window() const {
-  return {static_cast<std::int16_t>(monitor.x + (monitor.width - screen_width) / 2),
-          static_cast<std::int16_t>(monitor.y + (monitor.height - screen_height) / 2), screen_width,
-          screen_height};
+  const picture_placement centred = centred_placement(monitor.width, monitor.height, 1);
+  return {static_cast<std::int16_t>(monitor.x + centred.left),
+          static_cast<std::int16_t>(monitor.y + centred.top), screen_width, screen_height};
 }
 
 x11_screen_area screen_area_of(xcb_window_t root, std::uint16_t width, std::uint16_t height,

@@ -7,19 +7,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <memory>
+
+#include "display/x11/protocol_units.hpp"
+#include "display/x11/replies.hpp"
 
 namespace sigdots {
 namespace {
 
 // PutImage's own part of a request, before the pixels.
 constexpr std::size_t put_image_header_size = 24;
-constexpr std::size_t request_unit = 4;
-
-struct free_error {
-  void operator()(xcb_generic_error_t* error) const { std::free(error); }
-};
 
 }  // namespace
 
@@ -29,8 +25,7 @@ std::size_t x11_picture_sender::image_size() const {
 }
 
 bool x11_picture_sender::attached(xcb_void_cookie_t attach) {
-  const std::unique_ptr<xcb_generic_error_t, free_error> refusal{
-      xcb_request_check(connection_, attach)};
+  const x11_reply_ptr<xcb_generic_error_t> refusal{xcb_request_check(connection_, attach)};
   return !refusal && xcb_connection_has_error(connection_) == 0;
 }
 
@@ -101,7 +96,7 @@ void x11_picture_sender::set_up(xcb_connection_t* connection, xcb_window_t windo
   // Kept within the server's limit for a plain request: a larger one would
   // first ask the server for its extended limit, a round trip.
   request_pixel_bytes_ =
-      xcb_get_setup(connection_)->maximum_request_length * request_unit - put_image_header_size;
+      xcb_get_setup(connection_)->maximum_request_length * x11_request_unit - put_image_header_size;
   // Until the open sets the real palette every index shows black, like the
   // cleared picture.
   apply_palette(palette{});

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "display/x11/protocol_units.hpp"
 #include "display/x11/replies.hpp"
 
 namespace sigdots {
@@ -15,8 +16,6 @@ constexpr std::uint32_t randr_monitors_minor_version = 5;
 
 constexpr std::uint16_t screen_change_events =
     XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE;
-
-constexpr std::uint8_t event_type_mask = 0x7F;
 
 std::vector<x11_monitor> monitors_of(const xcb_randr_get_monitors_reply_t& reply) {
   std::vector<x11_monitor> monitors;
@@ -133,7 +132,7 @@ std::optional<x11_screen_layout> x11_screen_geometry::answered() {
 }
 
 bool x11_screen_geometry::is_screen_change(const xcb_generic_event_t& event) const {
-  const std::uint8_t type = event.response_type & event_type_mask;
+  const std::uint8_t type = event.response_type & x11_event_type_mask;
   return randr_first_event_
              ? type == *randr_first_event_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
                    type == *randr_first_event_ + XCB_RANDR_NOTIFY

@@ -20,6 +20,7 @@
 #include "display/x11/atoms.hpp"
 #include "display/x11/keyboard.hpp"
 #include "display/x11/picture_sender.hpp"
+#include "display/x11/protocol_units.hpp"
 #include "display/x11/replies.hpp"
 #include "display/x11/screen_geometry.hpp"
 #include "display/x11/visual_choice.hpp"
@@ -33,8 +34,6 @@ namespace {
 constexpr std::uint32_t window_events =
     XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
     XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_PROPERTY_CHANGE;
-
-constexpr std::uint8_t event_type_mask = 0x7F;
 
 class x11_display final : public window_layer {
  public:
@@ -402,7 +401,7 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
     screen_geometry_->ask(x11_window_extent{window_, width_, height_});
     return std::nullopt;
   }
-  switch (event.response_type & event_type_mask) {
+  switch (event.response_type & x11_event_type_mask) {
     case XCB_KEY_PRESS: {
       const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
       return window_event{.kind = window_event_kind::key_press, .key = keyboard_.key_press_of(key)};
@@ -422,7 +421,7 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
           focus.detail == XCB_NOTIFY_DETAIL_POINTER) {
         return std::nullopt;
       }
-      focused_ = (event.response_type & event_type_mask) == XCB_FOCUS_IN;
+      focused_ = (event.response_type & x11_event_type_mask) == XCB_FOCUS_IN;
       return activity_change();
     }
     // Where the window takes the focus itself, the pointer asks for it.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "display/x11/protocol_units.hpp"
 #include "display/x11/replies.hpp"
 
 namespace sigdots {
@@ -21,9 +22,6 @@ constexpr std::uint32_t source_application = 1;
 // flag says that the decorations are given, and none are.
 constexpr std::uint32_t motif_decorations_given = 2;
 constexpr std::array<std::uint32_t, 5> no_decorations = {motif_decorations_given, 0, 0, 0, 0};
-
-// A property's length, as GetProperty counts it.
-constexpr std::size_t request_unit = 4;
 
 std::span<const xcb_atom_t> atoms_of(const xcb_get_property_reply_t& property) {
   if (property.format != 32) return {};
@@ -59,7 +57,7 @@ std::optional<x11_reply_ptr<xcb_get_property_reply_t>> answer_to(xcb_connection_
 
 xcb_get_property_cookie_t ask_property(xcb_connection_t* connection, xcb_window_t window,
                                        xcb_atom_t property, xcb_atom_t type) {
-  return xcb_get_property(connection, 0, window, property, type, 0, UINT32_MAX / request_unit);
+  return xcb_get_property(connection, 0, window, property, type, 0, UINT32_MAX / x11_request_unit);
 }
 
 }  // namespace
@@ -172,24 +170,18 @@ void x11_window_manager::ask_for_focus() {
 
 void x11_window_manager::ask_window_state() {
   if (state_query_) xcb_discard_reply(connection_, state_query_->sequence);
-  state_query_ = xcb_get_property(connection_, 0, window_, atoms_[net_wm_state], XCB_ATOM_ATOM, 0,
-                                  UINT32_MAX / request_unit);
+  state_query_ = ask_property(connection_, window_, atoms_[net_wm_state], XCB_ATOM_ATOM);
 }
 
 // Reads whatever has come in without waiting for more.
 std::optional<x11_window_state> x11_window_manager::answered_window_state() {
   if (!state_query_) return std::nullopt;
-  void* answer = nullptr;
-  xcb_generic_error_t* error = nullptr;
-  if (xcb_poll_for_reply(connection_, state_query_->sequence, &answer, &error) == 0) {
-    return std::nullopt;
-  }
+  const std::optional<x11_reply_ptr<xcb_get_property_reply_t>> state =
+      answer_to(connection_, *state_query_, false);
+  if (!state) return std::nullopt;
   state_query_.reset();
-  const x11_reply_ptr<xcb_generic_error_t> refusal{error};
-  const x11_reply_ptr<xcb_get_property_reply_t> state{
-      static_cast<xcb_get_property_reply_t*>(answer)};
-  if (!state || state->format != 32) return std::nullopt;
-  const std::span<const xcb_atom_t> atoms = atoms_of(*state);
+  if (!*state || (*state)->format != 32) return std::nullopt;
+  const std::span<const xcb_atom_t> atoms = atoms_of(**state);
   return x11_window_state{.hidden = holds(atoms, atoms_[net_wm_state_hidden]),
                           .maximised = holds(atoms, atoms_[net_wm_state_maximized_vert]) ||
                                        holds(atoms, atoms_[net_wm_state_maximized_horz])};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/key_press_rules.hpp"
+#include "display/keysym_keys.hpp"
 #include "display/x11/keys.hpp"
 
 namespace sigdots {
@@ -23,7 +24,7 @@ class x11_key_press_meaning_test : public testing::TestWithParam<keysym_case> {}
 
 TEST_P(x11_key_press_meaning_test, decides_from_the_keysym) {
   const keysym_case& c = GetParam();
-  EXPECT_EQ(key_press_meaning_of(x11_key_press(c.keysym, c.alt_held)), c.meaning);
+  EXPECT_EQ(key_press_meaning_of(keysym_key_press(c.keysym, c.alt_held)), c.meaning);
 }
 
 constexpr auto counts = key_press_meaning::counts;
@@ -120,7 +121,8 @@ TEST(x11_key_press, names_every_key_that_the_rules_name) {
     keys.push_back({"KP_" + std::to_string(digit), key_identity::keypad_digit});
   }
   const auto identity_of = [](const std::string& name) {
-    return x11_key_press(xkb_keysym_from_name(name.c_str(), XKB_KEYSYM_NO_FLAGS), false).identity;
+    return keysym_key_press(xkb_keysym_from_name(name.c_str(), XKB_KEYSYM_NO_FLAGS), false)
+        .identity;
   };
   for (const named_key& key : keys) {
     EXPECT_EQ(identity_of(key.keysym_name), key.identity) << key.keysym_name;
