@@ -50,6 +50,9 @@ struct row_range {
   friend bool operator==(const row_range&, const row_range&) = default;
 };
 
+// The rows of the whole picture, for what shows all of it again.
+inline constexpr row_range all_picture_rows{0, screen_height - 1};
+
 using screen_row = std::array<colour_index, screen_width>;
 using screen_picture = std::array<screen_row, screen_height>;
 

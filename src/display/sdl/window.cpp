@@ -261,7 +261,7 @@ void sdl_display::show_rows(row_range rows) {
 }
 
 void sdl_display::show_whole_picture() {
-  draw_rows({0, screen_height - 1});
+  draw_rows(all_picture_rows);
   SDL_UpdateWindowSurface(window_);
 }
 

@@ -10,7 +10,6 @@ namespace sigdots {
 namespace {
 
 constexpr int bytes_per_pixel = 4;
-constexpr row_range whole_picture{0, screen_height - 1};
 
 void take_release(void* data, wl_buffer*) { static_cast<shm_buffers::buffer*>(data)->held = false; }
 
@@ -55,7 +54,7 @@ bool shm_buffers::create(wl_shm* shm, int width, int height) {
     each.pixels = {static_cast<std::uint32_t*>(memory_) + index * buffer_size / bytes_per_pixel,
                    buffer_size / bytes_per_pixel};
     each.held = false;
-    each.stale = whole_picture;
+    each.stale = all_picture_rows;
   }
   wl_shm_pool_destroy(pool);
   return true;

@@ -41,7 +41,6 @@ constexpr std::uint32_t compositor_version = 4;
 constexpr std::uint32_t seat_version = 5;
 // wl_output.scale and wl_output.release.
 constexpr std::uint32_t output_version = 3;
-constexpr row_range whole_picture{0, screen_height - 1};
 // xdg-decoration's manager, which libdecor binds itself.
 constexpr std::string_view decoration_manager_interface = "zxdg_decoration_manager_v1";
 constexpr const char* plugin_folder_variable = "LIBDECOR_PLUGIN_DIR";
@@ -492,7 +491,7 @@ void wayland_display::present() {
     return;
   }
   std::optional<row_range> drawn;
-  if (target->stale && picture_ != nullptr) {
+  if (target->stale) {
     drawn = layout_.draw(*picture_, colours_, *target->stale, target->pixels);
     target->stale.reset();
   }
@@ -615,7 +614,7 @@ void wayland_display::close() {
 
 void wayland_display::apply_palette(const palette& colours) {
   colours_ = buffer_colours_of(colours);
-  buffers_.mark_stale(whole_picture);
+  buffers_.mark_stale(all_picture_rows);
   present_due_ = true;
 }
 

@@ -494,7 +494,7 @@ std::optional<window_event> x11_display::next_event() {
     }
     if (repaint_due_) {
       repaint_due_ = false;
-      show_rows({0, screen_height - 1});
+      show_rows(all_picture_rows);
     }
     xcb_flush(connection_);
     if (const std::optional<x11_window_state> state = window_manager_->answered_window_state()) {
