@@ -214,8 +214,7 @@ bool nested_compositor_session::start_compositor() {
 }
 
 bool nested_compositor_session::kill_compositor() {
-  return compositor_ && compositor_->process().send_signal(SIGKILL) &&
-         compositor_->process().wait_for_end(desktop_stop_grace);
+  return compositor_ && compositor_->process().kill(desktop_stop_grace);
 }
 
 std::string nested_compositor_session::protocol_log() const {

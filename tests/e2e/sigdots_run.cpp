@@ -89,8 +89,7 @@ sigdots_run::~sigdots_run() {
   const pid_t program = process_.pid();
   if (program <= 0) return;
   if (!process_.has_ended()) {
-    process_.send_signal(SIGKILL);
-    process_.wait_for_end(end_grace);
+    process_.kill(end_grace);
   }
   const auto deadline = std::chrono::steady_clock::now() + segment_release_limit;
   while (shared_memory_segments_of(program) != 0 && std::chrono::steady_clock::now() < deadline) {

@@ -230,13 +230,7 @@ std::optional<rgb_image> wayland_session::capture(int x, int y, int width, int h
     const int top = static_cast<int>(std::ceil(y * scale_.value));
     const int right = std::min(static_cast<int>((x + width) * scale_.value), output->width());
     const int bottom = std::min(static_cast<int>((y + height) * scale_.value), output->height());
-    rgb_image part(std::max(right - left, 0), std::max(bottom - top, 0), black);
-    for (int row = 0; row < part.height(); ++row) {
-      for (int column = 0; column < part.width(); ++column) {
-        part.set(column, row, output->at(left + column, top + row));
-      }
-    }
-    return part;
+    return part_of(*output, {left, top}, std::max(right - left, 0), std::max(bottom - top, 0));
   }
   const std::string region = std::to_string(x) + "," + std::to_string(y) + " " +
                              std::to_string(width) + "x" + std::to_string(height);
@@ -257,9 +251,6 @@ bool wayland_session::resume_compositor() const {
   return compositor_.process().send_signal(SIGCONT);
 }
 
-bool wayland_session::kill_compositor() {
-  return compositor_.process().send_signal(SIGKILL) &&
-         compositor_.process().wait_for_end(desktop_stop_grace);
-}
+bool wayland_session::kill_compositor() { return compositor_.process().kill(desktop_stop_grace); }
 
 }  // namespace sigdots::e2e

@@ -29,8 +29,7 @@ void stop(test_support::child_process& program) {
   if (program.pid() <= 0 || program.has_ended()) return;
   program.send_signal(SIGTERM);
   if (!program.wait_for_end(desktop_stop_grace)) {
-    program.send_signal(SIGKILL);
-    program.wait_for_end(desktop_stop_grace);
+    program.kill(desktop_stop_grace);
   }
 }
 
@@ -232,8 +231,7 @@ bool x_session::start_window_manager() {
       if ((!manager_->makes_started_mark || std::filesystem::exists(started_mark)) &&
           window_manager_ready()) {
         if (manager_->killed_once_ready) {
-          window_manager_.send_signal(SIGKILL);
-          window_manager_.wait_for_end(desktop_stop_grace);
+          window_manager_.kill(desktop_stop_grace);
         }
         return true;
       }
@@ -287,8 +285,7 @@ void x_session::paint_root() {
 void x_session::end_server() {
   if (display_ != nullptr) XCloseDisplay(display_);
   display_ = nullptr;
-  server_.send_signal(SIGKILL);
-  server_.wait_for_end(desktop_stop_grace);
+  server_.kill(desktop_stop_grace);
 }
 
 void x_session::pause_server() const { server_.send_signal(SIGSTOP); }

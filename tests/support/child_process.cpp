@@ -135,6 +135,11 @@ bool child_process::send_signal(int signal_number) const {
   return pid_ > 0 && !ended_ && ::kill(pid_, signal_number) == 0;
 }
 
+bool child_process::kill(std::chrono::milliseconds timeout) {
+  const bool sent = send_signal(SIGKILL);
+  return wait_for_end(timeout) && sent;
+}
+
 bool child_process::has_file_open(const std::filesystem::path& path) const {
   if (pid_ <= 0 || ended_) return false;
   std::error_code error;

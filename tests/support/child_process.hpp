@@ -59,6 +59,9 @@ class child_process {
   // True when it has ended; then end() tells how. Also serves to let a child
   // run for a while without its pipes filling up.
   bool wait_for_end(std::chrono::milliseconds timeout);
+  // SIGKILL, then the wait for its end: true when it was sent and the child
+  // has ended.
+  bool kill(std::chrono::milliseconds timeout);
 
   // Whether the running child holds `path` open (looked up in /proc), so a
   // test can tell that it has come as far as opening a file.
