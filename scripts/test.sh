@@ -19,9 +19,10 @@ scripts/build-windows.sh -DSIGDOTS_WARNINGS_AS_ERRORS=ON
 # Now and then wine ends a test program at its start, with nothing written,
 # when many start at once; such a test is run once more.
 ctest --test-dir build-windows --output-on-failure --parallel "$(nproc)" --repeat until-pass:2 </dev/null
-# The plain build's tests come last, so that their summary closes the run.
-# Its desktops are real window managers and compositors, each started for a
-# case beside others; a case that one of them holds back past its limit
-# under the load of the run is run once more, and a failure twice fails the
-# run.
-ctest --test-dir build --output-on-failure --parallel "$(nproc)" --repeat until-pass:2 </dev/null
+# The plain build's tests come last, the desktop cases after the rest, so
+# that their summary closes the run. The desktops are real window managers
+# and compositors, each started for a case beside others; a desktop case
+# that one of them holds back past its limit under the load of the run is
+# run once more, and a failure twice fails the run.
+ctest --test-dir build --output-on-failure --parallel "$(nproc)" -E 'e2e_' </dev/null
+ctest --test-dir build --output-on-failure --parallel "$(nproc)" -R 'e2e_' --repeat until-pass:2 </dev/null
