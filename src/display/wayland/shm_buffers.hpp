@@ -35,6 +35,7 @@ class shm_buffers {
   // Two buffers of `width` x `height` XRGB8888 pixels, black, each stale in
   // every row; false when the memory cannot be had.
   bool create(wl_shm* shm, int width, int height);
+  bool created() const { return memory_ != nullptr; }
   void release();
 
   // Rows that every buffer is to draw again.

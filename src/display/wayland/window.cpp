@@ -460,7 +460,7 @@ void wayland_display::update_layout() {
   const surface_layout wanted =
       covering_ ? layout_of(covering_width_, covering_height_, current_scale(), true)
                 : layout_of(screen_width, screen_height, current_scale(), false);
-  if (wanted == layout_.layout() && !damage_all_) return;
+  if (buffers_.created() && wanted == layout_.layout()) return;
   if (!buffers_.create(shm_, wanted.width, wanted.height)) {
     fail();
     return;
