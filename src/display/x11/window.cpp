@@ -32,8 +32,8 @@ namespace sigdots {
 namespace {
 
 constexpr std::uint32_t window_events =
-    XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
-    XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_EXPOSURE |
+    XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_PROPERTY_CHANGE;
 
 class x11_display final : public window_layer {
  public:
@@ -406,6 +406,10 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
       const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
       return window_event{.kind = window_event_kind::key_press, .key = keyboard_.key_press_of(key)};
     }
+    // Only to tell a held key's repeats from new presses.
+    case XCB_KEY_RELEASE:
+      keyboard_.key_released(reinterpret_cast<const xcb_key_release_event_t&>(event));
+      return std::nullopt;
     // Nothing behind the window keeps its content (Xvfb has no backing
     // store), so an uncovered window is painted whole from the picture,
     // once all the pass's events are in.
