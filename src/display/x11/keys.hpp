@@ -36,10 +36,10 @@ std::uint16_t alt_modifier_mask(const x11_keyboard_map& keyboard,
                                 std::span<const xcb_keycode_t> modifier_keycodes,
                                 int keycodes_per_modifier);
 
-// A held key repeats on the server as a release and a press of its key code
-// at the same time, with no other key in between; a key pressed again by
-// the user comes later than its release. Every other key event ends the
-// pair.
+// A held key repeats on the server as a release and a press of its key code,
+// with no other key in between, at the same time or, where the server's
+// clock ticked between the two, a millisecond apart; no hand presses a key
+// again that soon after its release. Every other key event ends the pair.
 class x11_key_repeats {
  public:
   void released(xcb_keycode_t code, xcb_timestamp_t time);

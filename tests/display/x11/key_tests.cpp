@@ -99,7 +99,8 @@ TEST(x11_key_press_meaning, of_a_repeat_is_that_of_the_press_except_for_alt_ente
 }
 
 // Key code 36 (Return) held from time 1000 on repeats as a release and a
-// press at 1500; a press after its release at a later time is the user's.
+// press at 1500, or at 1500 and 1501; a press later than that after its
+// release is the user's.
 TEST(x11_key_repeats, are_presses_at_the_time_of_the_key_release_just_before) {
   struct key_event {
     bool press;
@@ -114,8 +115,14 @@ TEST(x11_key_repeats, are_presses_at_the_time_of_the_key_release_just_before) {
        {true, 36, 1500, true},
        {false, 36, 1533},
        {true, 36, 1533, true}},
-      // Released and pressed again, if only a millisecond later.
-      {{true, 36, 1000}, {false, 36, 1100}, {true, 36, 1101}},
+      // The server's clock ticked between the release and the press, or
+      // wrapped around.
+      {{false, 36, 1500}, {true, 36, 1501, true}},
+      {{false, 36, 0xFFFFFFFF}, {true, 36, 0, true}},
+      // Released and pressed again, if only two milliseconds later.
+      {{true, 36, 1000}, {false, 36, 1100}, {true, 36, 1102}},
+      // A press that the server's time puts before the release.
+      {{false, 36, 1500}, {true, 36, 1499}},
       // Another key's release at the same time.
       {{true, 36, 1000}, {false, 64, 1500}, {true, 36, 1500}},
       // Another key's press between the release and the press.
