@@ -166,15 +166,14 @@ TEST_F(e2e_window, is_named_after_a_copy_of_the_program_in_each_property_s_own_e
                 copy.utf8)
           << utf8_name;
     }
-    for (const Atom icccm_name : {XA_WM_NAME, XA_WM_ICON_NAME}) {
-      EXPECT_EQ(
-          text_property(session(), *window, icccm_name, copy.latin1 ? XA_STRING : utf8_string),
-          copy.latin1 ? *copy.latin1 : copy.utf8)
-          << XGetAtomName(session().display(), icccm_name);
-    }
-    const std::string& class_name = copy.latin1 ? *copy.latin1 : copy.utf8;
+    const Atom icccm_type = copy.latin1 ? XA_STRING : utf8_string;
+    const std::string& icccm_text = copy.latin1 ? *copy.latin1 : copy.utf8;
+    EXPECT_EQ(text_property(session(), *window, XA_WM_NAME, icccm_type), icccm_text);
+    EXPECT_EQ(text_property(session(), *window, XA_WM_ICON_NAME, icccm_type), icccm_text);
+    // WM_CLASS is STRING alone, with the UTF-8 bytes where Latin-1 has no
+    // place for the name.
     EXPECT_EQ(text_property(session(), *window, XA_WM_CLASS, XA_STRING),
-              class_name + '\0' + class_name + '\0');
+              icccm_text + '\0' + icccm_text + '\0');
     EXPECT_TRUE(still_running_after(run.process(), 0ms));
   }
 }

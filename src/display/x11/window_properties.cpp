@@ -22,6 +22,14 @@ constexpr std::uint16_t full_intensity = 0xFFFF;
 // HOST_NAME_MAX on Linux, and its ending NUL.
 constexpr std::size_t host_name_size = 65;
 
+// WM_NAME and WM_ICON_NAME, the same text of this type.
+void set_icccm_names(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type,
+                     const std::string& name) {
+  const auto length = static_cast<std::uint32_t>(name.size());
+  xcb_icccm_set_wm_name(connection, window, type, 8, length, name.data());
+  xcb_icccm_set_wm_icon_name(connection, window, type, 8, length, name.data());
+}
+
 }  // namespace
 
 void set_size_hints(xcb_connection_t* connection, xcb_window_t window, const window_place& place,
@@ -44,11 +52,7 @@ void set_size_hints(xcb_connection_t* connection, xcb_window_t window, const win
 void set_standard_properties(xcb_connection_t* connection, xcb_window_t window,
                              const std::string& title) {
   const x11_window_name name = x11_window_name_of(title);
-  if (name.latin1) {
-    const auto length = static_cast<std::uint32_t>(name.latin1->size());
-    xcb_icccm_set_wm_name(connection, window, XCB_ATOM_STRING, 8, length, name.latin1->data());
-    xcb_icccm_set_wm_icon_name(connection, window, XCB_ATOM_STRING, 8, length, name.latin1->data());
-  }
+  if (name.latin1) set_icccm_names(connection, window, XCB_ATOM_STRING, *name.latin1);
   // Instance and class, each ended by its NUL.
   const std::string& class_name = name.latin1 ? *name.latin1 : name.utf8;
   const std::string window_class = class_name + '\0' + class_name + '\0';
@@ -77,10 +81,7 @@ void set_named_properties(xcb_connection_t* connection, xcb_window_t window, con
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, atoms[utf8_string], 8,
                         length, name.utf8.data());
   }
-  if (!name.latin1) {
-    xcb_icccm_set_wm_name(connection, window, atoms[utf8_string], 8, length, name.utf8.data());
-    xcb_icccm_set_wm_icon_name(connection, window, atoms[utf8_string], 8, length, name.utf8.data());
-  }
+  if (!name.latin1) set_icccm_names(connection, window, atoms[utf8_string], name.utf8);
   // libxcb-icccm takes the list of protocols as writable.
   xcb_atom_t delete_window = atoms[wm_delete_window];
   xcb_icccm_set_wm_protocols(connection, window, atoms[wm_protocols], 1, &delete_window);
