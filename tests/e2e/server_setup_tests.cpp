@@ -53,6 +53,9 @@ struct server_setup {
   int full_screen_scale_before_change = 1;
   screen_part full_screen{};
   int full_screen_scale = 1;
+  // Another client holds every free cell of the default colour map as the
+  // program starts.
+  bool colour_map_taken = false;
 };
 
 // Names the row in test listings rather than dumping its bytes.
@@ -114,6 +117,12 @@ const server_setup setups[] = {
     {"depth_15", 15, {}, "openbox"},
     {"depth_8_true_colour", 8, {"-cc", "4"}, "openbox"},
     {"depth_8_colour_mapped", 8, {"-cc", "3"}, "openbox"},
+    // Xvfb's 8-bit screen offers a true-colour visual beside its
+    // colour-mapped root: the window takes it where the cells are gone.
+    {.name = "depth_8_colour_mapped_with_no_free_cells",
+     .depth = 8,
+     .server_arguments = {"-cc", "3"},
+     .colour_map_taken = true},
     {"depth_30", 30, {}, "openbox"},
     // A root visual of fixed colours: the window takes a true-colour visual
     // of the screen with a colour map of its own.
@@ -128,6 +137,38 @@ const server_setup setups[] = {
     docked_laptop("screen_grown_no_window_manager", "none", false),
     docked_laptop("screen_grown_in_full_screen", "openbox", true),
     docked_laptop("screen_grown_in_own_full_screen", "none", true),
+};
+
+// A client of the test's own that allocates every cell of the default
+// colour map that no other client holds, and keeps them while it lives.
+class colour_map_hoard {
+ public:
+  explicit colour_map_hoard(const x_session& session)
+      : display_(XOpenDisplay(session.display_name().c_str())) {
+    if (display_ == nullptr) return;
+    const Colormap map = DefaultColormap(display_, DefaultScreen(display_));
+    constexpr unsigned int colour_map_size = 256;
+    std::vector<unsigned long> pixels(colour_map_size);
+    for (unsigned int count = colour_map_size; count > 0;) {
+      if (XAllocColorCells(display_, map, False, nullptr, 0, pixels.data(), count) != 0) {
+        taken_ += count;
+      } else {
+        count /= 2;
+      }
+    }
+    XSync(display_, False);
+  }
+  ~colour_map_hoard() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  colour_map_hoard(const colour_map_hoard&) = delete;
+  colour_map_hoard& operator=(const colour_map_hoard&) = delete;
+
+  bool holds_cells() const { return taken_ > 0; }
+
+ private:
+  Display* display_;
+  unsigned int taken_ = 0;
 };
 
 class e2e_server_setup : public e2e_test, public ::testing::WithParamInterface<server_setup> {
@@ -177,6 +218,11 @@ TEST_P(e2e_server_setup, shows_the_exact_picture_and_a_key_ends_the_run) {
     XWarpPointer(session().display(), None, session().root(), 0, 0, 0, 0, setup.pointer->x,
                  setup.pointer->y);
     XSync(session().display(), False);
+  }
+  std::optional<colour_map_hoard> hoard;
+  if (setup.colour_map_taken) {
+    hoard.emplace(session());
+    ASSERT_TRUE(hoard->holds_cells());
   }
   const auto run = start(typical_case);
   Window window = None;

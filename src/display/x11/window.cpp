@@ -32,8 +32,8 @@ namespace sigdots {
 namespace {
 
 constexpr std::uint32_t window_events =
-    XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
-    XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_EXPOSURE |
+    XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_PROPERTY_CHANGE;
 
 class x11_display final : public window_layer {
  public:
@@ -81,7 +81,6 @@ class x11_display final : public window_layer {
   std::optional<x11_window_manager> window_manager_;
 
   x11_visual_choice visual_;
-  std::optional<x11_colour_cells> colour_cells_;
   x11_picture_sender picture_sender_;
   // The largest scale at which one of the screen's monitors shows the whole
   // picture, as the screen is now; the sender has room for it.
@@ -211,11 +210,6 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
       connection_, static_cast<std::uint8_t>(visual_.format.depth), window_, screen_->root, place.x,
       place.y, place.width, place.height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_.visual,
       value_mask, own_map ? own_map_values.data() : root_visual_values.data());
-  // Its answer comes before the atoms', in the first wait.
-  std::optional<xcb_alloc_color_cells_cookie_t> cells;
-  if (visual_.format.colour_mapped) {
-    cells = ask_colour_cells(connection_, *screen_);
-  }
   std::array<xcb_intern_atom_cookie_t, x11_atom_count> atom_cookies{};
   for (std::size_t index = 0; index < x11_atom_count; ++index) {
     atom_cookies[index] =
@@ -240,10 +234,6 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
     return false;
   }
   keyboard_.take();
-  if (cells) {
-    colour_cells_ = take_colour_cells(connection_, *screen_, *cells);
-    if (!colour_cells_) return false;
-  }
   const xcb_query_extension_reply_t* const shared_memory =
       xcb_get_extension_data(connection_, &xcb_shm_id);
   const xcb_query_extension_reply_t* const screen_saver =
@@ -267,7 +257,7 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
   } else {
     place_before_monitors_ = place;
   }
-  picture_sender_.set_up(connection_, window_, graphics_, visual_.format, colour_cells_,
+  picture_sender_.set_up(connection_, window_, graphics_, visual_.format, visual_.colour_cells,
                          largest_scale_, display_name_,
                          shared_memory != nullptr && shared_memory->present != 0);
   return xcb_connection_has_error(connection_) == 0;
@@ -406,6 +396,10 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
       const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
       return window_event{.kind = window_event_kind::key_press, .key = keyboard_.key_press_of(key)};
     }
+    // Only to tell a held key's repeats from new presses.
+    case XCB_KEY_RELEASE:
+      keyboard_.key_released(reinterpret_cast<const xcb_key_release_event_t&>(event));
+      return std::nullopt;
     // Nothing behind the window keeps its content (Xvfb has no backing
     // store), so an uncovered window is painted whole from the picture,
     // once all the pass's events are in.
