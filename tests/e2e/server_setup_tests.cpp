@@ -2,22 +2,25 @@
 // window managers: every depth of the server's visual, colour-mapped or
 // true colour, no window manager, one that died and left its properties on
 // the root window, a server without RandR, two monitors side by side on
-// one screen, and a screen that grows while the program runs. Each row: the window centred in its
-// monitor with the exact picture, where the row says so full screen on
-// Alt+Enter (the window manager's, or without one the window's own), and a
-// key that ends the run, with the focus given by the window manager or,
-// without one, taken by the window itself.
+// one screen, a screen that grows while the program runs, and a very large
+// screen reached over TCP. Each row: the window centred in its monitor with
+// the exact picture, where the row says so full screen on Alt+Enter (the
+// window manager's, or without one the window's own), and a key that ends
+// the run, with the focus given by the window manager or, without one,
+// taken by the window itself.
 
 #include <X11/keysym.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "delayed_x_link.hpp"
 #include "e2e_test.hpp"
 #include "x_input.hpp"
 #include "x_window.hpp"
@@ -53,6 +56,12 @@ struct server_setup {
   int full_screen_scale_before_change = 1;
   screen_part full_screen{};
   int full_screen_scale = 1;
+  screen_size screen = desktop_screen;
+  // The program reaches the server over the loopback network, where no
+  // memory is shared with it.
+  bool over_tcp = false;
+  // The most memory the program may have held by the end of the run.
+  std::optional<long> resident_peak_limit_kib{};
 };
 
 // Names the row in test listings rather than dumping its bytes.
@@ -106,6 +115,23 @@ server_setup docked_laptop(const char* name, const char* window_manager,
           .full_screen_scale = 3};
 }
 
+// A screen of 7680x4320 (8K), over TCP: full screen at 9x is a picture of
+// 100 MB at 4 bytes a pixel, which the program sends without holding it.
+constexpr long waiting_memory_limit_kib = 16 * 1024;
+server_setup big_screen_over_tcp() {
+  constexpr screen_part whole{0, 0, 7680, 4320};
+  return {.name = "big_screen_over_tcp",
+          .depth = 24,
+          .window_manager = "none",
+          .switches_to_full_screen = true,
+          .monitor = whole,
+          .full_screen = whole,
+          .full_screen_scale = 9,
+          .screen = {whole.width, whole.height},
+          .over_tcp = true,
+          .resident_peak_limit_kib = waiting_memory_limit_kib};
+}
+
 // Xvfb's -cc picks the class of the root's visual: 2 fixed colours
 // (StaticColor), 3 colour-mapped (PseudoColor), 4 true colour.
 const server_setup setups[] = {
@@ -128,13 +154,14 @@ const server_setup setups[] = {
     docked_laptop("screen_grown_no_window_manager", "none", false),
     docked_laptop("screen_grown_in_full_screen", "openbox", true),
     docked_laptop("screen_grown_in_own_full_screen", "none", true),
+    big_screen_over_tcp(),
 };
 
 class e2e_server_setup : public e2e_test, public ::testing::WithParamInterface<server_setup> {
  protected:
   static void SetUpTestSuite() {}
   void SetUp() override {
-    start_session({desktop_screen.width, desktop_screen.height, GetParam().depth},
+    start_session({GetParam().screen.width, GetParam().screen.height, GetParam().depth},
                   GetParam().server_arguments, window_manager_named(GetParam().window_manager),
                   GetParam().server);
     e2e_test::SetUp();
@@ -142,6 +169,17 @@ class e2e_server_setup : public e2e_test, public ::testing::WithParamInterface<s
 };
 
 constexpr auto place_poll_interval = 5ms;
+
+// The largest resident set that the process has had (VmHWM), in KiB;
+// nothing where its status cannot be read.
+std::optional<long> resident_peak_kib(pid_t process) {
+  std::ifstream status("/proc/" + std::to_string(process) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(line.find_first_of("0123456789")));
+  }
+  return std::nullopt;
+}
 
 // The window is shown before the program knows the monitors, and moves to
 // its monitor's middle once it does.
@@ -178,7 +216,13 @@ TEST_P(e2e_server_setup, shows_the_exact_picture_and_a_key_ends_the_run) {
                  setup.pointer->y);
     XSync(session().display(), False);
   }
-  const auto run = start(typical_case);
+  std::optional<delayed_x_link> link;
+  if (setup.over_tcp) {
+    link.emplace(session().display_name(), 0ms);
+    ASSERT_TRUE(link->ready());
+  }
+  const auto run = link ? std::make_unique<sigdots_run>(typical_case, link->display_name())
+                        : start(typical_case);
   Window window = None;
   ASSERT_TRUE(wait_for_window(run->process(), window));
   EXPECT_TRUE(centred_in_time(session(), window, setup.monitor));
@@ -204,6 +248,11 @@ TEST_P(e2e_server_setup, shows_the_exact_picture_and_a_key_ends_the_run) {
     }
     EXPECT_TRUE(shows_full_screen(setup.full_screen, setup.full_screen_scale));
     ASSERT_TRUE(has_focus_in_time(session(), window));
+  }
+  if (setup.resident_peak_limit_kib) {
+    const std::optional<long> peak = resident_peak_kib(run->process().pid());
+    ASSERT_TRUE(peak);
+    EXPECT_LE(*peak, *setup.resident_peak_limit_kib) << "KiB resident at the most";
   }
   const KeySym escape[] = {XK_Escape};
   ASSERT_TRUE(press_keys(session(), escape));

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 
+#include "display/picture_sampling.hpp"
 #include "display/x11/protocol_units.hpp"
 #include "display/x11/replies.hpp"
 
@@ -20,7 +21,7 @@ constexpr std::size_t put_image_header_size = 24;
 }  // namespace
 
 std::size_t x11_picture_sender::image_size() const {
-  return packed_row_size(format_, largest_scale_) * screen_height *
+  return packed_row_size(format_, screen_width * largest_scale_) * screen_height *
          static_cast<std::size_t>(largest_scale_);
 }
 
@@ -92,11 +93,11 @@ void x11_picture_sender::set_up(xcb_connection_t* connection, xcb_window_t windo
   format_ = format;
   cells_ = cells;
   largest_scale_ = largest_scale;
-  take_room(may_share_memory(display_name, server_offers_shared_memory));
   // Kept within the server's limit for a plain request: a larger one would
   // first ask the server for its extended limit, a round trip.
   request_pixel_bytes_ =
       xcb_get_setup(connection_)->maximum_request_length * x11_request_unit - put_image_header_size;
+  take_room(may_share_memory(display_name, server_offers_shared_memory));
   // Until the open sets the real palette every index shows black, like the
   // cleared picture.
   apply_palette(palette{});
@@ -105,9 +106,10 @@ void x11_picture_sender::set_up(xcb_connection_t* connection, xcb_window_t windo
 void x11_picture_sender::take_room(bool share_memory) {
   transfer_ = picture_transfer_for(share_memory, share_memory && attach_shared_memory());
   if (transfer_ == x11_picture_transfer::put_image) {
-    unshared_image_.resize(image_size());
-    unshared_image_.shrink_to_fit();
-    image_ = unshared_image_;
+    // A band of at least one image row, and no more than the whole image.
+    const std::size_t row_size = packed_row_size(format_, screen_width * largest_scale_);
+    band_.resize(std::min(image_size(), std::max(request_pixel_bytes_, row_size)));
+    band_.shrink_to_fit();
   }
 }
 
@@ -153,35 +155,62 @@ void x11_picture_sender::apply_palette(const palette& colours) {
   pixels_ = pixel_bytes_of(cells_->cells, format_);
 }
 
-// The rows go out enlarged, as image rows of the placement's scale.
-void x11_picture_sender::send(const screen_picture& picture, row_range rows,
-                              const picture_placement& placement) {
-  const int scale = placement.scale;
-  const std::size_t row_size = packed_row_size(format_, scale);
-  const auto image_width = static_cast<std::uint16_t>(screen_width * scale);
-  const auto scale_size = static_cast<std::size_t>(scale);
-  const std::size_t first_row = static_cast<std::size_t>(rows.first) * scale_size;
-  const std::size_t row_count = static_cast<std::size_t>(rows.last - rows.first + 1) * scale_size;
-  const std::span<std::uint8_t> packed = image_.subspan(first_row * row_size, row_count * row_size);
-  pack_rows(picture, rows, pixels_, format_, scale, packed);
-  const auto left = static_cast<std::int16_t>(placement.left);
-  const auto top = static_cast<std::int16_t>(placement.top + static_cast<int>(first_row));
-  if (transfer_ == x11_picture_transfer::shared_memory) {
-    xcb_shm_put_image(
-        connection_, window_, graphics_, image_width,
-        static_cast<std::uint16_t>(screen_height * scale), 0, static_cast<std::uint16_t>(first_row),
-        image_width, static_cast<std::uint16_t>(row_count), left, top,
-        static_cast<std::uint8_t>(format_.depth), XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
+void x11_picture_sender::sample_at(int width, int height) {
+  if (sampled_columns_.size() == static_cast<std::size_t>(width) &&
+      sampled_rows_.size() == static_cast<std::size_t>(height)) {
     return;
   }
-  const std::size_t rows_per_request = std::max<std::size_t>(1, request_pixel_bytes_ / row_size);
-  for (std::size_t sent = 0; sent < row_count; sent += rows_per_request) {
-    const std::size_t strip = std::min(rows_per_request, row_count - sent);
-    xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, graphics_, image_width,
-                  static_cast<std::uint16_t>(strip), left,
+  sampled_columns_ = nearest_source_pixels(width, 0, width, screen_width);
+  sampled_rows_ = nearest_source_pixels(height, 0, height, screen_height);
+}
+
+// The rows go out enlarged, as the image rows that show them at the
+// placement's scale.
+void x11_picture_sender::send(const screen_picture& picture, row_range rows,
+                              const picture_placement& placement) {
+  const int width = screen_width * placement.scale;
+  const int height = screen_height * placement.scale;
+  sample_at(width, height);
+  // The image rows of a picture row lie together, in the picture's order.
+  const auto first = std::ranges::lower_bound(sampled_rows_, rows.first);
+  const auto end = std::ranges::upper_bound(sampled_rows_, rows.last);
+  const std::span<const int> image_rows(first, end);
+  const auto first_row = static_cast<int>(first - sampled_rows_.begin());
+  const int left = placement.left;
+  const int top = placement.top + first_row;
+  if (transfer_ == x11_picture_transfer::put_image) {
+    put_image_rows(picture, image_rows, left, top);
+    return;
+  }
+  const std::size_t row_size = packed_row_size(format_, width);
+  pack_rows(
+      picture, sampled_columns_, image_rows, pixels_, format_,
+      image_.subspan(static_cast<std::size_t>(first_row) * row_size, image_rows.size() * row_size));
+  xcb_shm_put_image(connection_, window_, graphics_, static_cast<std::uint16_t>(width),
+                    static_cast<std::uint16_t>(height), 0, static_cast<std::uint16_t>(first_row),
+                    static_cast<std::uint16_t>(width),
+                    static_cast<std::uint16_t>(image_rows.size()), static_cast<std::int16_t>(left),
+                    static_cast<std::int16_t>(top), static_cast<std::uint8_t>(format_.depth),
+                    XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
+}
+
+// libxcb has written each request's pixels out, or copied them into its
+// own buffer, by the time xcb_put_image returns, so the band is free for
+// the next one at once.
+void x11_picture_sender::put_image_rows(const screen_picture& picture, std::span<const int> rows,
+                                        int left, int top) {
+  const std::size_t row_size = packed_row_size(format_, static_cast<int>(sampled_columns_.size()));
+  const std::size_t rows_per_band = std::max<std::size_t>(1, band_.size() / row_size);
+  for (std::size_t sent = 0; sent < rows.size(); sent += rows_per_band) {
+    const std::span<const int> band_rows =
+        rows.subspan(sent, std::min(rows_per_band, rows.size() - sent));
+    pack_rows(picture, sampled_columns_, band_rows, pixels_, format_, band_);
+    xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, graphics_,
+                  static_cast<std::uint16_t>(sampled_columns_.size()),
+                  static_cast<std::uint16_t>(band_rows.size()), static_cast<std::int16_t>(left),
                   static_cast<std::int16_t>(top + static_cast<int>(sent)), 0,
                   static_cast<std::uint8_t>(format_.depth),
-                  static_cast<std::uint32_t>(strip * row_size), packed.data() + sent * row_size);
+                  static_cast<std::uint32_t>(band_rows.size() * row_size), band_.data());
   }
 }
 

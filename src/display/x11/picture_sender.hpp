@@ -3,7 +3,10 @@
 // The picture's way to the X server: the rows packed into the visual's
 // pixel format, enlarged to the placement's scale, and sent through shared
 // memory or with PutImage (picture_transfer.hpp), only the rows asked
-// for.
+// for. Shared memory holds the whole enlarged picture, which the server
+// reads where it lies; PutImage sends it in bands of one request each,
+// packed one after the other into one small buffer, so that the memory
+// this side keeps stays the same on a screen of any size.
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -32,8 +35,8 @@ struct x11_colour_cells {
 class x11_picture_sender {
  public:
   // Once the window and its graphics context exist. Where memory can be
-  // shared, costs the one round trip of the server's word on the segment.
-  // The image has room for the picture at `largest_scale`.
+  // shared, costs the one round trip of the server's word on the segment,
+  // which has room for the picture at `largest_scale`.
   void set_up(xcb_connection_t* connection, xcb_window_t window, xcb_gcontext_t graphics,
               const x11_pixel_format& format, const std::optional<x11_colour_cells>& cells,
               int largest_scale, std::string_view display_name, bool server_offers_shared_memory);
@@ -52,6 +55,8 @@ class x11_picture_sender {
 
  private:
   std::size_t image_size() const;
+  void sample_at(int width, int height);
+  void put_image_rows(const screen_picture& picture, std::span<const int> rows, int left, int top);
   void take_room(bool share_memory);
   bool attach_shared_memory();
   bool attach_system_v_segment(std::size_t size);
@@ -64,11 +69,16 @@ class x11_picture_sender {
   std::optional<x11_colour_cells> cells_;
   x11_pixel_bytes pixels_{};
   x11_picture_transfer transfer_ = x11_picture_transfer::put_image;
-  // The packed picture, row for row and at the scale of the last rows sent:
-  // in the shared segment, or in `unshared_image_` to be sent from.
+  // The packed picture, row for row and at the scale of the last rows sent,
+  // in the shared segment.
   std::span<std::uint8_t> image_;
-  std::vector<std::uint8_t> unshared_image_;
+  // The band of image rows that PutImage sends next.
+  std::vector<std::uint8_t> band_;
   int largest_scale_ = 1;
+  // For each image column and row of the picture at the size last sent,
+  // the picture's column and row that it shows.
+  std::vector<int> sampled_columns_;
+  std::vector<int> sampled_rows_;
   // The memory shared through a descriptor, or else through a System V
   // segment.
   std::span<std::uint8_t> mapped_memory_;

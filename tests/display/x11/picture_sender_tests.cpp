@@ -1,7 +1,8 @@
 // The picture's way to a real X server (a private Xvfb): after the whole
 // picture, rows sent on their own land where they belong and show what the
 // picture holds there now, through shared memory as through PutImage; the
-// room for the picture follows the largest scale up and down.
+// room for the picture follows the largest scale up and down; a picture
+// larger than one request goes out in bands that join without a seam.
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -116,6 +117,53 @@ TEST_P(x11_picture_sender_on_a_server, makes_room_for_a_larger_scale_and_back_wi
   sender_.send(*picture, {0, screen_height - 1}, {1, 0, 0});
   xcb_flush(connection_);
   EXPECT_TRUE(shows(white_rows(1)));
+}
+
+// Every image row differs from its neighbours, and the picture at scale 2
+// is 5 MB at 4 bytes a pixel, twenty times a plain request's limit: a band
+// that lands a row off, or repeats or drops one, shows. Rows sent after it
+// start inside a band.
+TEST_P(x11_picture_sender_on_a_server, sends_a_picture_larger_than_a_request_without_a_seam) {
+  auto picture = std::make_unique<screen_picture>();
+  const auto index_at = [](int x, int y) {
+    return static_cast<colour_index>((y * 7 + x / 8) % palette_size);
+  };
+  for (int y = 0; y < screen_height; ++y) {
+    for (int x = 0; x < screen_width; ++x) (*picture)[y][x] = index_at(x, y);
+  }
+  constexpr int scale = 2;
+  const auto expected_at = [&](int shift) {
+    e2e::rgb_image expected(screen_width, screen_height, e2e::black);
+    for (int y = 0; y < screen_height; ++y) {
+      for (int x = 0; x < screen_width; ++x) {
+        const rgb colour = default_palette[(index_at(x / scale, y / scale) + shift) % palette_size];
+        expected.set(x, y, {colour.red, colour.green, colour.blue});
+      }
+    }
+    return expected;
+  };
+  sender_.make_room(scale);
+  // The window shows the top-left quarter, from the picture's row 0 to 239.
+  sender_.send(*picture, {0, screen_height - 1}, {scale, 0, 0});
+  xcb_flush(connection_);
+  ASSERT_TRUE(shows(expected_at(0)));
+
+  constexpr row_range later_rows{37, 229};
+  // Every row changes, and only those sent may show it.
+  for (int y = 0; y < screen_height; ++y) {
+    for (int x = 0; x < screen_width; ++x) {
+      (*picture)[y][x] = static_cast<colour_index>((index_at(x, y) + 1) % palette_size);
+    }
+  }
+  sender_.send(*picture, later_rows, {scale, 0, 0});
+  xcb_flush(connection_);
+  e2e::rgb_image expected = expected_at(0);
+  const e2e::rgb_image changed = expected_at(1);
+  for (int y = later_rows.first * scale; y < (later_rows.last + 1) * scale && y < screen_height;
+       ++y) {
+    for (int x = 0; x < screen_width; ++x) expected.set(x, y, changed.at(x, y));
+  }
+  EXPECT_TRUE(shows(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(transfers, x11_picture_sender_on_a_server, testing::Values(true, false),
