@@ -2,17 +2,20 @@
 // window managers: every depth of the server's visual, colour-mapped or
 // true colour, no window manager, one that died and left its properties on
 // the root window, a server without RandR, two monitors side by side on
-// one screen, a screen that grows while the program runs, and a very large
-// screen reached over TCP. Each row: the window centred in its monitor with
+// one screen, a screen that grows while the program runs, a very large
+// screen reached over TCP, and the desktop's scale set by Xft.dpi, the
+// window then drawn at the scale's size. Each row: the window centred in its monitor with
 // the exact picture, where the row says so full screen on Alt+Enter (the
 // window manager's, or without one the window's own), and a key that ends
 // the run, with the focus given by the window manager or, without one,
 // taken by the window itself.
 
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -27,6 +30,11 @@
 
 namespace sigdots::e2e {
 namespace {
+
+struct picture_size {
+  int width;
+  int height;
+};
 
 struct screen_part {
   int x = 0;
@@ -62,6 +70,10 @@ struct server_setup {
   bool over_tcp = false;
   // The most memory the program may have held by the end of the run.
   std::optional<long> resident_peak_limit_kib{};
+  // The root's RESOURCE_MANAGER property as the program starts, and the
+  // size of the window that shows the whole picture at its scale.
+  const char* resources = nullptr;
+  picture_size window{plot_width, plot_height};
 };
 
 // Names the row in test listings rather than dumping its bytes.
@@ -132,6 +144,35 @@ server_setup big_screen_over_tcp() {
           .resident_peak_limit_kib = waiting_memory_limit_kib};
 }
 
+// The desktop's scale as xrdb sets it, on a screen where the window has
+// room at the row's scale. Full screen at 192 stays the largest whole
+// number that fits, 3 on 2560x1600.
+constexpr screen_part wide_screen{0, 0, 1920, 1200};
+constexpr screen_part larger_screen{0, 0, 2560, 1600};
+server_setup at_desktop_scale(const char* name, const char* resources, picture_size window,
+                              const screen_part& screen = wide_screen, int depth = 24,
+                              std::vector<std::string> server_arguments = {}) {
+  return {.name = name,
+          .depth = depth,
+          .server_arguments = std::move(server_arguments),
+          .monitor = screen,
+          .screen = {screen.width, screen.height},
+          .resources = resources,
+          .window = window};
+}
+server_setup full_screen_at_desktop_scale() {
+  constexpr screen_part screen = larger_screen;
+  return {.name = "desktop_scale_192_full_screen",
+          .depth = 24,
+          .switches_to_full_screen = true,
+          .monitor = screen,
+          .full_screen = screen,
+          .full_screen_scale = 3,
+          .screen = {screen.width, screen.height},
+          .resources = "Xft.dpi:\t192\n",
+          .window = {1280, 960}};
+}
+
 // Xvfb's -cc picks the class of the root's visual: 2 fixed colours
 // (StaticColor), 3 colour-mapped (PseudoColor), 4 true colour.
 const server_setup setups[] = {
@@ -155,6 +196,16 @@ const server_setup setups[] = {
     docked_laptop("screen_grown_in_full_screen", "openbox", true),
     docked_laptop("screen_grown_in_own_full_screen", "none", true),
     big_screen_over_tcp(),
+    at_desktop_scale("desktop_scale_96", "Xft.dpi:\t96\n", {640, 480}),
+    // Among a desktop's other resources, as GNOME's settings write them.
+    at_desktop_scale("desktop_scale_192",
+                     "Xcursor.size:\t48\nXft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n",
+                     {1280, 960}),
+    at_desktop_scale("desktop_scale_144", "Xft.dpi:\t144\n", {960, 720}),
+    at_desktop_scale("desktop_scale_288", "Xft.dpi:\t288\n", {1920, 1440}, larger_screen),
+    at_desktop_scale("desktop_scale_192_colour_mapped", "Xft.dpi:\t192\n", {1280, 960}, wide_screen,
+                     8, {"-cc", "3"}),
+    full_screen_at_desktop_scale(),
 };
 
 class e2e_server_setup : public e2e_test, public ::testing::WithParamInterface<server_setup> {
@@ -184,9 +235,9 @@ std::optional<long> resident_peak_kib(pid_t process) {
 // The window is shown before the program knows the monitors, and moves to
 // its monitor's middle once it does.
 ::testing::AssertionResult centred_in_time(const x_session& session, Window window,
-                                           const screen_part& monitor) {
-  const int centred_x = monitor.x + (monitor.width - plot_width) / 2;
-  const int centred_y = monitor.y + (monitor.height - plot_height) / 2;
+                                           const screen_part& monitor, picture_size size) {
+  const int centred_x = monitor.x + (monitor.width - size.width) / 2;
+  const int centred_y = monitor.y + (monitor.height - size.height) / 2;
   const auto deadline = std::chrono::steady_clock::now() + picture_limit;
   std::optional<window_geometry> seen;
   do {
@@ -211,6 +262,12 @@ std::optional<long> resident_peak_kib(pid_t process) {
 
 TEST_P(e2e_server_setup, shows_the_exact_picture_and_a_key_ends_the_run) {
   const server_setup& setup = GetParam();
+  if (setup.resources != nullptr) {
+    XChangeProperty(session().display(), session().root(), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(setup.resources),
+                    static_cast<int>(std::strlen(setup.resources)));
+    XSync(session().display(), False);
+  }
   if (setup.pointer) {
     XWarpPointer(session().display(), None, session().root(), 0, 0, 0, 0, setup.pointer->x,
                  setup.pointer->y);
@@ -225,9 +282,10 @@ TEST_P(e2e_server_setup, shows_the_exact_picture_and_a_key_ends_the_run) {
                         : start(typical_case);
   Window window = None;
   ASSERT_TRUE(wait_for_window(run->process(), window));
-  EXPECT_TRUE(centred_in_time(session(), window, setup.monitor));
+  EXPECT_TRUE(centred_in_time(session(), window, setup.monitor, setup.window));
   const rgb_image picture = expected_plot(typical_dots);
-  EXPECT_TRUE(wait_for_picture(window, picture));
+  EXPECT_TRUE(
+      wait_for_picture(window, resampled(picture, setup.window.width, setup.window.height)));
   ASSERT_TRUE(has_focus_in_time(session(), window));
   if (!setup.screen_change.empty() && !setup.full_screen_before_change) {
     ASSERT_TRUE(session().change_outputs(setup.screen_change));

@@ -21,8 +21,7 @@ constexpr std::size_t put_image_header_size = 24;
 }  // namespace
 
 std::size_t x11_picture_sender::image_size() const {
-  return packed_row_size(format_, screen_width * largest_scale_) * screen_height *
-         static_cast<std::size_t>(largest_scale_);
+  return packed_row_size(format_, largest_.width) * static_cast<std::size_t>(largest_.height);
 }
 
 bool x11_picture_sender::attached(xcb_void_cookie_t attach) {
@@ -85,14 +84,15 @@ bool x11_picture_sender::attach_system_v_segment(std::size_t size) {
 
 void x11_picture_sender::set_up(xcb_connection_t* connection, xcb_window_t window,
                                 xcb_gcontext_t graphics, const x11_pixel_format& format,
-                                const std::optional<x11_colour_cells>& cells, int largest_scale,
-                                std::string_view display_name, bool server_offers_shared_memory) {
+                                const std::optional<x11_colour_cells>& cells,
+                                x11_picture_size largest, std::string_view display_name,
+                                bool server_offers_shared_memory) {
   connection_ = connection;
   window_ = window;
   graphics_ = graphics;
   format_ = format;
   cells_ = cells;
-  largest_scale_ = largest_scale;
+  largest_ = largest;
   // Kept within the server's limit for a plain request: a larger one would
   // first ask the server for its extended limit, a round trip.
   request_pixel_bytes_ =
@@ -107,7 +107,7 @@ void x11_picture_sender::take_room(bool share_memory) {
   transfer_ = picture_transfer_for(share_memory, share_memory && attach_shared_memory());
   if (transfer_ == x11_picture_transfer::put_image) {
     // A band of at least one image row, and no more than the whole image.
-    const std::size_t row_size = packed_row_size(format_, screen_width * largest_scale_);
+    const std::size_t row_size = packed_row_size(format_, largest_.width);
     band_.resize(std::min(image_size(), std::max(request_pixel_bytes_, row_size)));
     band_.shrink_to_fit();
   }
@@ -127,11 +127,11 @@ void x11_picture_sender::release(bool server_answers) {
 
 // A segment that the server took before is offered again at the new size;
 // the palette's pixels stay as they are.
-void x11_picture_sender::make_room(int largest_scale) {
-  if (largest_scale == largest_scale_) return;
+void x11_picture_sender::make_room(x11_picture_size largest) {
+  if (largest == largest_) return;
   const bool shared = transfer_ == x11_picture_transfer::shared_memory;
   release(xcb_connection_has_error(connection_) == 0);
-  largest_scale_ = largest_scale;
+  largest_ = largest;
   take_room(shared);
 }
 
@@ -164,20 +164,19 @@ void x11_picture_sender::sample_at(int width, int height) {
   sampled_rows_ = nearest_source_pixels(height, 0, height, screen_height);
 }
 
-// The rows go out enlarged, as the image rows that show them at the
-// placement's scale.
+// The rows go out as the image rows that show them at the area's size.
 void x11_picture_sender::send(const screen_picture& picture, row_range rows,
-                              const picture_placement& placement) {
-  const int width = screen_width * placement.scale;
-  const int height = screen_height * placement.scale;
+                              const x11_picture_area& area) {
+  const int width = area.width;
+  const int height = area.height;
   sample_at(width, height);
   // The image rows of a picture row lie together, in the picture's order.
   const auto first = std::ranges::lower_bound(sampled_rows_, rows.first);
   const auto end = std::ranges::upper_bound(sampled_rows_, rows.last);
   const std::span<const int> image_rows(first, end);
   const auto first_row = static_cast<int>(first - sampled_rows_.begin());
-  const int left = placement.left;
-  const int top = placement.top + first_row;
+  const int left = area.left;
+  const int top = area.top + first_row;
   if (transfer_ == x11_picture_transfer::put_image) {
     put_image_rows(picture, image_rows, left, top);
     return;

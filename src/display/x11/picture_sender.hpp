@@ -1,7 +1,7 @@
 #pragma once
 
 // The picture's way to the X server: the rows packed into the visual's
-// pixel format, enlarged to the placement's scale, and sent through shared
+// pixel format, drawn at the window's size for it, and sent through shared
 // memory or with PutImage (picture_transfer.hpp), only the rows asked
 // for. Shared memory holds the whole enlarged picture, which the server
 // reads where it lies; PutImage sends it in bands of one request each,
@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "display/full_screen_placement.hpp"
 #include "display/screen.hpp"
+#include "display/x11/desktop_scale.hpp"
 #include "display/x11/picture_transfer.hpp"
 #include "display/x11/pixel_format.hpp"
 
@@ -36,22 +36,23 @@ class x11_picture_sender {
  public:
   // Once the window and its graphics context exist. Where memory can be
   // shared, costs the one round trip of the server's word on the segment,
-  // which has room for the picture at `largest_scale`.
+  // which has room for a picture of `largest` size.
   void set_up(xcb_connection_t* connection, xcb_window_t window, xcb_gcontext_t graphics,
               const x11_pixel_format& format, const std::optional<x11_colour_cells>& cells,
-              int largest_scale, std::string_view display_name, bool server_offers_shared_memory);
+              x11_picture_size largest, std::string_view display_name,
+              bool server_offers_shared_memory);
   // Tells the server to let the segment go while it still answers; frees
   // this side's part in any case.
   void release(bool server_answers);
-  // Room for the picture at `largest_scale` in place of the scale before,
+  // Room for a picture of `largest` size in place of the size before,
   // larger or smaller, as the screen changes: the memory follows the
   // screen. A new shared segment costs one round trip, as at the set-up.
-  void make_room(int largest_scale);
+  void make_room(x11_picture_size largest);
 
   void apply_palette(const palette& colours);
-  // The picture's rows `rows`, the picture placed in the window as
-  // `placement` says, at a scale of at most the largest.
-  void send(const screen_picture& picture, row_range rows, const picture_placement& placement);
+  // The picture's rows `rows`, the picture drawn in the window over `area`,
+  // which is at most the largest size.
+  void send(const screen_picture& picture, row_range rows, const x11_picture_area& area);
 
  private:
   std::size_t image_size() const;
@@ -69,12 +70,12 @@ class x11_picture_sender {
   std::optional<x11_colour_cells> cells_;
   x11_pixel_bytes pixels_{};
   x11_picture_transfer transfer_ = x11_picture_transfer::put_image;
-  // The packed picture, row for row and at the scale of the last rows sent,
+  // The packed picture, row for row and at the size of the last rows sent,
   // in the shared segment.
   std::span<std::uint8_t> image_;
   // The band of image rows that PutImage sends next.
   std::vector<std::uint8_t> band_;
-  int largest_scale_ = 1;
+  x11_picture_size largest_{screen_width, screen_height};
   // For each image column and row of the picture at the size last sent,
   // the picture's column and row that it shows.
   std::vector<int> sampled_columns_;

@@ -29,6 +29,14 @@ constexpr row_range changed_rows{100, 109};
 constexpr auto shown_limit = 5s;
 constexpr auto poll_interval = 5ms;
 
+// The picture at a whole scale from the window's top-left corner.
+constexpr x11_picture_area at_scale(int scale) {
+  return {0, 0, screen_width * scale, screen_height * scale};
+}
+constexpr x11_picture_size room_at(int scale) {
+  return {screen_width * scale, screen_height * scale};
+}
+
 class x11_picture_sender_on_a_server : public testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
@@ -46,8 +54,8 @@ class x11_picture_sender_on_a_server : public testing::TestWithParam<bool> {
     xcb_create_gc(connection_, graphics_, window_, 0, nullptr);
     // Xvfb's 24-bit visual.
     sender_.set_up(connection_, window_, graphics_,
-                   x11_pixel_format{24, 4, 0xFF0000, 0x00FF00, 0x0000FF, false}, std::nullopt, 1,
-                   session_.display_name(), GetParam());
+                   x11_pixel_format{24, 4, 0xFF0000, 0x00FF00, 0x0000FF, false}, std::nullopt,
+                   room_at(1), session_.display_name(), GetParam());
     sender_.apply_palette(default_palette);
   }
   void TearDown() override {
@@ -80,7 +88,7 @@ class x11_picture_sender_on_a_server : public testing::TestWithParam<bool> {
 TEST_P(x11_picture_sender_on_a_server, shows_rows_sent_after_the_whole_picture_in_their_place) {
   auto picture = std::make_unique<screen_picture>();
   for (screen_row& row : *picture) row.fill(black_index);
-  const picture_placement whole{1, 0, 0};
+  const x11_picture_area whole = at_scale(1);
   sender_.send(*picture, {0, screen_height - 1}, whole);
   xcb_flush(connection_);
   ASSERT_TRUE(shows(e2e::rgb_image(screen_width, screen_height, e2e::black)));
@@ -108,13 +116,13 @@ TEST_P(x11_picture_sender_on_a_server, makes_room_for_a_larger_scale_and_back_wi
     return expected;
   };
   constexpr int larger_scale = 2;
-  sender_.make_room(larger_scale);
-  sender_.send(*picture, {0, screen_height - 1}, {larger_scale, 0, 0});
+  sender_.make_room(room_at(larger_scale));
+  sender_.send(*picture, {0, screen_height - 1}, at_scale(larger_scale));
   xcb_flush(connection_);
   ASSERT_TRUE(shows(white_rows(larger_scale)));
 
-  sender_.make_room(1);
-  sender_.send(*picture, {0, screen_height - 1}, {1, 0, 0});
+  sender_.make_room(room_at(1));
+  sender_.send(*picture, {0, screen_height - 1}, at_scale(1));
   xcb_flush(connection_);
   EXPECT_TRUE(shows(white_rows(1)));
 }
@@ -142,9 +150,9 @@ TEST_P(x11_picture_sender_on_a_server, sends_a_picture_larger_than_a_request_wit
     }
     return expected;
   };
-  sender_.make_room(scale);
+  sender_.make_room(room_at(scale));
   // The window shows the top-left quarter, from the picture's row 0 to 239.
-  sender_.send(*picture, {0, screen_height - 1}, {scale, 0, 0});
+  sender_.send(*picture, {0, screen_height - 1}, at_scale(scale));
   xcb_flush(connection_);
   ASSERT_TRUE(shows(expected_at(0)));
 
@@ -155,7 +163,7 @@ TEST_P(x11_picture_sender_on_a_server, sends_a_picture_larger_than_a_request_wit
       (*picture)[y][x] = static_cast<colour_index>((index_at(x, y) + 1) % palette_size);
     }
   }
-  sender_.send(*picture, later_rows, {scale, 0, 0});
+  sender_.send(*picture, later_rows, at_scale(scale));
   xcb_flush(connection_);
   e2e::rgb_image expected = expected_at(0);
   const e2e::rgb_image changed = expected_at(1);
