@@ -4,9 +4,12 @@
 // pixel format, drawn at the window's size for it, and sent through shared
 // memory or with PutImage (picture_transfer.hpp), only the rows asked
 // for. Shared memory holds the whole enlarged picture, which the server
-// reads where it lies; PutImage sends it in bands of one request each,
-// packed one after the other into one small buffer, so that the memory
-// this side keeps stays the same on a screen of any size.
+// reads where it lies. Over the connection the picture goes out at its own
+// size, in bands of one PutImage request each, packed one after the other
+// into one small buffer, and where the window shows it at another size the
+// server draws it so from pixmaps of its own (draw_on_server): the memory
+// this side keeps stays the same on a screen of any size, and the link
+// carries each picture pixel once at any scale.
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -57,7 +60,10 @@ class x11_picture_sender {
  private:
   std::size_t image_size() const;
   void sample_at(int width, int height);
-  void put_image_rows(const screen_picture& picture, std::span<const int> rows, int left, int top);
+  void draw_on_server(const screen_picture& picture, row_range rows, const x11_picture_area& area,
+                      std::span<const int> image_rows, int first_row);
+  void put_image_rows(const screen_picture& picture, std::span<const int> columns,
+                      std::span<const int> rows, xcb_drawable_t target, int left, int top);
   void take_room(bool share_memory);
   bool attach_shared_memory();
   bool attach_system_v_segment(std::size_t size);
@@ -75,6 +81,13 @@ class x11_picture_sender {
   std::span<std::uint8_t> image_;
   // The band of image rows that PutImage sends next.
   std::vector<std::uint8_t> band_;
+  // On the server, where the picture is drawn at another size: the picture
+  // at its own, and its rows widened to the window's picture.
+  xcb_pixmap_t picture_pixmap_ = XCB_NONE;
+  xcb_pixmap_t widened_pixmap_ = XCB_NONE;
+  // Each picture column and row standing for itself.
+  std::vector<int> own_columns_;
+  std::vector<int> own_rows_;
   x11_picture_size largest_{screen_width, screen_height};
   // For each image column and row of the picture at the size last sent,
   // the picture's column and row that it shows.

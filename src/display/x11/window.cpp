@@ -56,6 +56,7 @@ class x11_display final : public window_layer {
  private:
   window_place opening_place() const;
   void take_screen_layout(const x11_screen_layout& layout);
+  void take_place_before_map(const window_place& place, bool fixed);
   void cover_monitor_before_map();
   void move_to_chosen_monitor();
   void take_desktop_scale();
@@ -153,10 +154,8 @@ void x11_display::take_screen_layout(const x11_screen_layout& layout) {
   window_manager_->screen_changed(screen_area_);
 }
 
-// Over its monitor before the window is mapped, so that a window manager's
-// full screen covers that one, as the window's own does.
-void x11_display::cover_monitor_before_map() {
-  const window_place place = screen_area_.full_screen();
+// The window not yet mapped takes `place`, its size limits with it.
+void x11_display::take_place_before_map(const window_place& place, bool fixed) {
   const std::array<std::uint32_t, 4> geometry = {static_cast<std::uint32_t>(place.x),
                                                  static_cast<std::uint32_t>(place.y), place.width,
                                                  place.height};
@@ -164,10 +163,16 @@ void x11_display::cover_monitor_before_map() {
                        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                            XCB_CONFIG_WINDOW_HEIGHT,
                        geometry.data());
-  set_size_hints(connection_, window_, place, false);
+  set_size_hints(connection_, window_, place, fixed);
   width_ = place.width;
   height_ = place.height;
   place_picture();
+}
+
+// Over its monitor before the window is mapped, so that a window manager's
+// full screen covers that one, as the window's own does.
+void x11_display::cover_monitor_before_map() {
+  take_place_before_map(screen_area_.full_screen(), false);
 }
 
 // The window is shown before the monitors are known, centred on the whole
@@ -190,18 +195,7 @@ void x11_display::take_desktop_scale() {
   screen_geometry_->take_desktop_scale();
   screen_area_.window = screen_geometry_->layout().area.window;
   const window_place place = opening_place();
-  if (place.width == width_ && place.height == height_) return;
-  const std::array<std::uint32_t, 4> geometry = {static_cast<std::uint32_t>(place.x),
-                                                 static_cast<std::uint32_t>(place.y), place.width,
-                                                 place.height};
-  xcb_configure_window(connection_, window_,
-                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                           XCB_CONFIG_WINDOW_HEIGHT,
-                       geometry.data());
-  set_size_hints(connection_, window_, place, !full_screen_);
-  width_ = place.width;
-  height_ = place.height;
-  place_picture();
+  if (place.width != width_ || place.height != height_) take_place_before_map(place, !full_screen_);
 }
 
 bool x11_display::open(const screen_picture& picture, const std::string& title, bool full_screen) {

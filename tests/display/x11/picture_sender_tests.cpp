@@ -2,7 +2,8 @@
 // picture, rows sent on their own land where they belong and show what the
 // picture holds there now, through shared memory as through PutImage; the
 // room for the picture follows the largest scale up and down; a picture
-// larger than one request goes out in bands that join without a seam.
+// larger than one request goes out in bands that join without a seam; a
+// fractional scale is drawn by nearest neighbour.
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -172,6 +173,27 @@ TEST_P(x11_picture_sender_on_a_server, sends_a_picture_larger_than_a_request_wit
     for (int x = 0; x < screen_width; ++x) expected.set(x, y, changed.at(x, y));
   }
   EXPECT_TRUE(shows(expected));
+}
+
+// At 1.5 each picture pixel covers 1 or 2 window pixels each way, the one
+// nearest to their centres; the window shows the picture's top-left part.
+TEST_P(x11_picture_sender_on_a_server, draws_a_fractional_scale_by_nearest_neighbour) {
+  auto picture = std::make_unique<screen_picture>();
+  e2e::rgb_image whole(screen_width, screen_height, e2e::black);
+  for (int y = 0; y < screen_height; ++y) {
+    for (int x = 0; x < screen_width; ++x) {
+      const auto index = static_cast<colour_index>((x + 5 * y) % palette_size);
+      (*picture)[y][x] = index;
+      const rgb colour = default_palette[index];
+      whole.set(x, y, {colour.red, colour.green, colour.blue});
+    }
+  }
+  constexpr x11_picture_area at_1_5{0, 0, 960, 720};
+  sender_.make_room({at_1_5.width, at_1_5.height});
+  sender_.send(*picture, {0, screen_height - 1}, at_1_5);
+  xcb_flush(connection_);
+  EXPECT_TRUE(shows(e2e::part_of(e2e::resampled(whole, at_1_5.width, at_1_5.height), {0, 0},
+                                 screen_width, screen_height)));
 }
 
 INSTANTIATE_TEST_SUITE_P(transfers, x11_picture_sender_on_a_server, testing::Values(true, false),
