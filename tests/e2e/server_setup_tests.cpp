@@ -160,17 +160,19 @@ server_setup at_desktop_scale(const char* name, const char* resources, picture_s
           .resources = resources,
           .window = window};
 }
-server_setup full_screen_at_desktop_scale() {
+server_setup full_screen_at_desktop_scale(const char* name, const char* window_manager,
+                                          const char* resources, picture_size window) {
   constexpr screen_part screen = larger_screen;
-  return {.name = "desktop_scale_192_full_screen",
+  return {.name = name,
           .depth = 24,
+          .window_manager = window_manager,
           .switches_to_full_screen = true,
           .monitor = screen,
           .full_screen = screen,
           .full_screen_scale = 3,
           .screen = {screen.width, screen.height},
-          .resources = "Xft.dpi:\t192\n",
-          .window = {1280, 960}};
+          .resources = resources,
+          .window = window};
 }
 
 // Xvfb's -cc picks the class of the root's visual: 2 fixed colours
@@ -205,7 +207,11 @@ const server_setup setups[] = {
     at_desktop_scale("desktop_scale_288", "Xft.dpi:\t288\n", {1920, 1440}, larger_screen),
     at_desktop_scale("desktop_scale_192_colour_mapped", "Xft.dpi:\t192\n", {1280, 960}, wide_screen,
                      8, {"-cc", "3"}),
-    full_screen_at_desktop_scale(),
+    full_screen_at_desktop_scale("desktop_scale_192_full_screen", "openbox", "Xft.dpi:\t192\n",
+                                 {1280, 960}),
+    // The window's own full screen, from a fractional scale.
+    full_screen_at_desktop_scale("desktop_scale_144_own_full_screen", "none", "Xft.dpi:\t144\n",
+                                 {960, 720}),
 };
 
 class e2e_server_setup : public e2e_test, public ::testing::WithParamInterface<server_setup> {
