@@ -38,8 +38,8 @@ void set_size_hints(xcb_connection_t* connection, xcb_window_t window, const win
   xcb_icccm_size_hints_set_position(&hints, 1, place.x, place.y);
   xcb_icccm_size_hints_set_size(&hints, 1, place.width, place.height);
   if (fixed) {
-    xcb_icccm_size_hints_set_min_size(&hints, screen_width, screen_height);
-    xcb_icccm_size_hints_set_max_size(&hints, screen_width, screen_height);
+    xcb_icccm_size_hints_set_min_size(&hints, place.width, place.height);
+    xcb_icccm_size_hints_set_max_size(&hints, place.width, place.height);
   }
   xcb_icccm_set_wm_normal_hints(connection, window, &hints);
 }
