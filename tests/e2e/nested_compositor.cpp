@@ -127,6 +127,43 @@ bool matches_at(const rgb_image& output, const rgb_image& picture, int left, int
   return true;
 }
 
+// The root's children that are shown.
+std::vector<Window> shown_top_level_windows(Display* display) {
+  Window root = None;
+  Window parent = None;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+    return {};
+  }
+  const std::unique_ptr<Window, int (*)(void*)> owned(children, XFree);
+  std::vector<Window> shown;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+        attributes.map_state == IsViewable) {
+      shown.push_back(children[i]);
+    }
+  }
+  return shown;
+}
+
+// The third and fourth numbers of every `request` in `log`, where those
+// give a size: the request's name and its opening bracket, and what comes
+// before its first number.
+std::vector<std::pair<int, int>> sizes_requested(const std::string& log, std::string_view request) {
+  std::vector<std::pair<int, int>> sizes;
+  for (auto at = log.find(request); at != std::string::npos; at = log.find(request, at + 1)) {
+    const auto start = at + request.size();
+    std::istringstream fields(log.substr(start, log.find(')', start) - start));
+    std::array<int, 4> numbers{};
+    char comma = 0;
+    fields >> numbers[0] >> comma >> numbers[1] >> comma >> numbers[2] >> comma >> numbers[3];
+    if (fields) sizes.emplace_back(numbers[2], numbers[3]);
+  }
+  return sizes;
+}
+
 }  // namespace
 
 nested_compositor_session::nested_compositor_session()
@@ -180,19 +217,9 @@ bool nested_compositor_session::black_background() const {
 
 std::vector<std::string> nested_compositor_session::x_window_titles() const {
   std::vector<std::string> titles;
-  Window root = None;
-  Window parent = None;
-  Window* children = nullptr;
-  unsigned count = 0;
-  if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0) {
-    return titles;
-  }
-  const std::unique_ptr<Window, int (*)(void*)> owned(children, XFree);
-  for (unsigned i = 0; i < count; ++i) {
-    XWindowAttributes attributes{};
+  for (const Window window : shown_top_level_windows(display_)) {
     char* name = nullptr;
-    if (children[i] != output_ && XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
-        attributes.map_state == IsViewable && XFetchName(display_, children[i], &name) != 0) {
+    if (window != output_ && XFetchName(display_, window, &name) != 0) {
       titles.emplace_back(name);
       XFree(name);
     }
@@ -296,25 +323,18 @@ bool nested_compositor_session::start_compositor() {
   }
   // The compositor's own window on the X server, once it is shown.
   const auto output_shown = [this] {
-    Window root = None;
-    Window parent = None;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0) {
-      return false;
-    }
-    const std::unique_ptr<Window, int (*)(void*)> owned(children, XFree);
-    for (unsigned i = 0; i < count; ++i) {
+    for (const Window window : shown_top_level_windows(display_)) {
       XWindowAttributes attributes{};
-      if (XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
-          attributes.map_state == IsViewable && attributes.width == physical(nested_output_width) &&
+      if (XGetWindowAttributes(display_, window, &attributes) != 0 &&
+          attributes.width == physical(nested_output_width) &&
           attributes.height == physical(nested_output_height)) {
-        output_ = children[i];
+        output_ = window;
         return true;
       }
     }
     return false;
   };
+
   if (!compositor_->start("sh", arguments, settings, output_shown)) {
     failure_ = compositor_->failure() + protocol_log();
     return false;
@@ -493,19 +513,9 @@ bool picture_fills_client_area(const rgb_image& output, const rgb_image& picture
   return !left_black && !right_black && !bottom_black;
 }
 
+// x, y, width, height
 std::vector<std::pair<int, int>> window_sizes_given(const std::string& log) {
-  static constexpr std::string_view request = ".set_window_geometry(";
-  std::vector<std::pair<int, int>> sizes;
-  for (auto at = log.find(request); at != std::string::npos; at = log.find(request, at + 1)) {
-    // x, y, width, height
-    const auto start = at + request.size();
-    std::istringstream fields(log.substr(start, log.find(')', start) - start));
-    std::array<int, 4> numbers{};
-    char comma = 0;
-    fields >> numbers[0] >> comma >> numbers[1] >> comma >> numbers[2] >> comma >> numbers[3];
-    if (fields) sizes.emplace_back(numbers[2], numbers[3]);
-  }
-  return sizes;
+  return sizes_requested(log, ".set_window_geometry(");
 }
 
 // Only the program asks for an xdg_surface: weston's own shell client has
@@ -528,19 +538,9 @@ bool last_configure_committed(const std::string& log) {
              std::string::npos;
 }
 
+// id, offset, width, height
 std::vector<std::pair<int, int>> buffer_sizes_given(const std::string& log) {
-  static constexpr std::string_view request = ".create_buffer(new id wl_buffer@";
-  std::vector<std::pair<int, int>> sizes;
-  for (auto at = log.find(request); at != std::string::npos; at = log.find(request, at + 1)) {
-    // id, offset, width, height
-    const auto start = at + request.size();
-    std::istringstream fields(log.substr(start, log.find(')', start) - start));
-    std::array<int, 4> numbers{};
-    char comma = 0;
-    fields >> numbers[0] >> comma >> numbers[1] >> comma >> numbers[2] >> comma >> numbers[3];
-    if (fields) sizes.emplace_back(numbers[2], numbers[3]);
-  }
-  return sizes;
+  return sizes_requested(log, ".create_buffer(new id wl_buffer@");
 }
 
 std::vector<std::string> titles_given(const std::string& log) {
