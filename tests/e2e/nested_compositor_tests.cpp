@@ -415,9 +415,10 @@ TEST_F(e2e_nested_compositor, the_maximise_button_gives_full_screen_or_nothing_n
   ASSERT_TRUE(start_waiting_plot(run, area));
   const auto [x, y] = title_button(area, 1);
   session().click(x, y);
+  // Whatever the compositor makes of it, once it has done so.
   std::this_thread::sleep_for(still_waiting_time);
-  const auto output = session().capture();
-  ASSERT_TRUE(output);
+  const auto output = settled_output();
+  ASSERT_TRUE(output) << "the output does not settle";
   const rgb_image full_screen = full_screen_of(expected_plot(typical_dots));
   std::string problem;
   const bool as_window = window_picture(*output, expected_plot(typical_dots), problem).has_value();
