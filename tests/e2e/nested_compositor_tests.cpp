@@ -2,9 +2,9 @@
 // as GNOME's and weston's do, with no X display for the program: the window
 // shows the plot pixel for pixel in a client area of 640x480 that no drag of
 // its border changes; keys, the close request and Alt+Enter act as on X11,
-// after a click on the title bar too; the maximise button gives full screen
-// or nothing, never a stretched picture; a termination signal closes the
-// window.
+// after a click on the title bar too, and nothing else wakes the waiting
+// program; the maximise button gives full screen or nothing, never a
+// stretched picture; a termination signal closes the window.
 
 #include <X11/keysym.h>
 #include <signal.h>
@@ -270,6 +270,16 @@ TEST_P(e2e_nested_compositor_key, ends_the_wait_when_it_counts) {
 
 INSTANTIATE_TEST_SUITE_P(keys, e2e_nested_compositor_key, ::testing::ValuesIn(key_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// libdecor's title bar included.
+TEST_F(e2e_nested_compositor, a_waiting_program_wakes_for_nothing_until_a_key) {
+  std::unique_ptr<sigdots_run> run;
+  client_area area;
+  ASSERT_TRUE(start_waiting_plot(run, area));
+  EXPECT_TRUE(sleeps_without_waking(run->process()));
+  ASSERT_TRUE(session().press_keys(letter_z));
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
 
 // The title bar's close button where there is one; mutter's Alt+F4 where
 // there is none. weston without the title bar has no way to ask.
