@@ -57,7 +57,7 @@ std::string output_of(const test_support::child_process& program);
 // machine adds none; the desktop's own doings after the window appeared
 // may, which the limit leaves room for. A thread that wakes on a timer
 // shorter than `quiet_time` never passes.
-inline constexpr auto quiet_time = 3s;
+inline constexpr auto quiet_time = 4s;
 ::testing::AssertionResult sleeps_without_waking(test_support::child_process& program,
                                                  std::chrono::milliseconds limit = window_limit);
 

@@ -186,11 +186,15 @@ TEST_F(e2e_window, shows_the_whole_picture_again_once_uncovered) {
 }
 
 // No timer and no polling in either thread; the key still ends the wait at
-// once after the long sleep.
+// once after the long sleep. The pointer rests off the window: for a window
+// under the pointer wine keeps a timer of its own, which Windows does not
+// (its emulation of TrackMouseEvent, through which SDL hears of the
+// pointer's leaving).
 TEST_F(e2e_window, a_waiting_program_wakes_for_nothing_until_a_key) {
   std::unique_ptr<sigdots_run> run;
   Window window = None;
   ASSERT_TRUE(start_waiting_plot(run, window));
+  move_pointer_to_corner(session());
   EXPECT_TRUE(sleeps_without_waking(run->process()));
   const KeySym letter[] = {XK_q};
   ASSERT_TRUE(press_keys(session(), letter));
