@@ -81,10 +81,13 @@ run_thread() {
   # Such a case is run once more; the plain and address-checked runs, where
   # every signal arrives, pass it every time, and a race report still fails
   # the run.
+  # The thread checker's own thread in the program wakes ten times a second,
+  # so the check that a waiting program wakes for nothing is left to the
+  # other runs.
   TSAN_OPTIONS="log_path=$logs/tsan:halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/thread.supp" \
     setarch "$(uname -m)" --addr-no-randomize \
     ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" -R 'e2e_' --repeat until-pass:2 \
-      -E 'e2e_stalled_(open|end)_fault' -LE "$beyond_openbox" </dev/null
+      -E 'e2e_stalled_(open|end)_fault|wakes_for_nothing' -LE "$beyond_openbox" </dev/null
   fail_on_reports "threads"
 }
 

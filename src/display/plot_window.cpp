@@ -13,11 +13,11 @@
 #include "display/window_title.hpp"
 #include "process/end_steps.hpp"
 #include "process/fault_signals.hpp"
+#include "process/main_thread_wake.hpp"
 
 namespace sigdots {
 namespace {
 
-constexpr auto key_test_interval = std::chrono::milliseconds(50);
 // How long the close waits for the presentation thread to take the window
 // down. A display that has stopped answering (a dropped ssh link, a frozen
 // remote server, a suspended compositor) keeps the thread inside its call
@@ -29,6 +29,20 @@ plot_screen the_screen;
 std::thread presentation_thread;
 // Ready once the presentation thread has ended, however it ended.
 std::future<void> presentation_ended;
+
+// The main thread's waits: a test of what it waits for, and while that
+// fails, a safe point and a sleep until the next wake. The presentation
+// thread wakes it when its word on the window comes, and when a key or a
+// close request arrives (the display's loss comes as one); an interrupt or
+// a termination request wakes it as well. So a waiting program wakes for
+// nothing else.
+template <typename condition>
+void wait_until(condition done) {
+  while (!done()) {
+    end_if_signalled();
+    sleep_until_woken();
+  }
+}
 
 void present(plot_screen& screen, const std::string& title, bool full_screen,
              std::promise<bool> ready, std::promise<void> ended) {
@@ -55,7 +69,9 @@ bool start_presentation(const std::string& title, bool full_screen) {
   }
   // A safe point too: a display that stops answering while the window is
   // set up must not keep an interrupt or a termination request waiting.
-  while (display_up.wait_for(key_test_interval) != std::future_status::ready) end_if_signalled();
+  wait_until([&display_up] {
+    return display_up.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  });
   if (display_up.get()) return true;
   the_screen.running = false;
   presentation_thread.join();
@@ -69,9 +85,11 @@ plot_screen& plot_window_screen() { return the_screen; }
 error_number open_plot_window() {
   the_screen.reset();
   const std::string title = own_window_title();
-  // Without its wake-up the presentation thread could not idle; like a
-  // thread that cannot be started, that is a display that cannot be had.
-  if (!the_screen.wake.open()) return set_error_number(illegal_function_call);
+  // Without their wakes neither thread could wait; like a thread that
+  // cannot be started, that is a display that cannot be had.
+  if (!open_main_thread_wake() || !the_screen.wake.open()) {
+    return set_error_number(illegal_function_call);
+  }
   // Full screen is tried only when no window can be had at all.
   if (!start_presentation(title, false) && !start_presentation(title, true)) {
     the_screen.wake.close();
@@ -88,21 +106,13 @@ error_number open_plot_window() {
 }
 
 void wait_for_key() {
-  for (;;) {
-    bool key_arrived = false;
-    {
-      // A pass holds the lock only to copy what it shows, never while it
-      // waits on the display, so a display that has stopped answering never
-      // keeps the wait from its safe point.
-      const std::lock_guard<std::mutex> guard(the_screen.lock);
-      key_arrived = the_screen.take_key_arrived();
-    }
-    if (key_arrived) return;
-    // The safe point at which an interrupt or termination request ends the
-    // program while it waits.
-    end_if_signalled();
-    std::this_thread::sleep_for(key_test_interval);
-  }
+  wait_until([] {
+    // A pass holds the lock only to copy what it shows, never while it
+    // waits on the display, so a display that has stopped answering never
+    // keeps the wait from its safe point.
+    const std::lock_guard<std::mutex> guard(the_screen.lock);
+    return the_screen.take_key_arrived();
+  });
 }
 
 void close_plot_window() {

@@ -18,6 +18,7 @@
 #include "display/key_press_rules.hpp"
 #include "display/window_layer.hpp"
 #include "process/fault_signals.hpp"
+#include "process/main_thread_wake.hpp"
 
 namespace sigdots {
 namespace {
@@ -87,7 +88,11 @@ bool presentation::pass() {
   event_outcome outcome;
   while (const std::optional<window_event> event = layer_.next_event()) handle(*event, outcome);
   const std::lock_guard<std::mutex> guard(screen_.lock);
-  if (outcome.key_arrived) screen_.key_arrived = true;
+  // The key wait sleeps until it is woken.
+  if (outcome.key_arrived) {
+    screen_.key_arrived = true;
+    wake_main_thread();
+  }
   if (outcome.picture_lost) screen_.mark_all_rows();
   screen_.active = active_;
   screen_.full_screen = full_screen_;
@@ -160,6 +165,12 @@ void presentation::idle() {
   layer_.note_input(screen_.wake.idle(layer_.descriptor(), layer_.idle_limit()));
 }
 
+// The open sleeps until it has the word.
+void tell_the_open(std::promise<bool>& ready, bool window_up) {
+  ready.set_value(window_up);
+  wake_main_thread();
+}
+
 }  // namespace
 
 void run_presentation(plot_screen& screen, const std::string& title, bool full_screen,
@@ -168,17 +179,17 @@ void run_presentation(plot_screen& screen, const std::string& title, bool full_s
   keep_process_signals_off_this_thread();
   const std::unique_ptr<window_layer> layer = window_layer_of_this_desktop();
   if (layer == nullptr) {
-    ready.set_value(false);
+    tell_the_open(ready, false);
     return;
   }
   presentation passes(screen, *layer);
   if (!layer->open(passes.picture(), title, full_screen)) {
     layer->close();
-    ready.set_value(false);
+    tell_the_open(ready, false);
     return;
   }
   passes.begin(full_screen);
-  ready.set_value(true);
+  tell_the_open(ready, true);
   layer->show();
   bool busy = passes.pass();
   layer->finish_opening();

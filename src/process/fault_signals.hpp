@@ -4,8 +4,9 @@
 // (SIGILL, SIGFPE, SIGSEGV, SIGABRT) cannot go back to the code it stopped:
 // its handler writes the report at once and exits. An interrupt or a
 // termination request (SIGINT, SIGTERM) can wait: its handler only notes
-// it, and the main thread ends the program at its next safe point, where
-// the end sequence may run (end_if_signalled, below, lists them).
+// it and wakes the main thread, which ends the program at its next safe
+// point, where the end sequence may run (end_if_signalled, below, lists
+// them).
 // fault_signals.cpp says why there are two kinds; the platforms' files
 // (posix/, windows/) how the signals are caught.
 
@@ -57,10 +58,10 @@ class alternate_signal_stack {
 // the presentation thread it would cut short a wait on the display, which
 // is not resumed after a handler (ppoll), and the window layer would read
 // that as the display's doing. On the main thread the reads resume
-// (SA_RESTART) and every wait is a timed one that comes round to a safe
-// point. A write to a display that has gone away would raise SIGPIPE and
-// end the program without a word; held off, the write fails and the window
-// layer sees the loss.
+// (SA_RESTART), and every wait sleeps until the handler's wake or another
+// that ends it (main_thread_wake.hpp) and then comes to a safe point. A write to a display that has
+// gone away would raise SIGPIPE and end the program without a word; held off, the write fails and
+// the window layer sees the loss.
 void keep_process_signals_off_this_thread();
 
 namespace fault_signals_detail {
@@ -90,8 +91,9 @@ void end_at_request(error_number n);
 
 // The handlers' two kinds of work, shared by the platforms' ways of
 // catching the signals. Async-signal-safe both.
-// Notes an interrupt or a termination request for the next safe point; only
-// the first one counts.
+// Notes an interrupt or a termination request for the next safe point, and
+// wakes the main thread from its sleep so that it reaches that point at
+// once; only the first request counts.
 void record_end_request(int signal_number);
 // Writes the report of a fault that cannot go back to the code it stopped,
 // at once, and ends the process with its error number.
@@ -116,7 +118,10 @@ bool waits_for_safe_point(int signal_number);
 //   - the wait for the presentation thread's word while the window is set
 //     up (display/plot_window.cpp, start_presentation): a display that
 //     stops answering then;
-//   - the key wait, once per key test (display/plot_window.cpp).
+//   - the key wait, after each test of the key-arrived flag
+//     (display/plot_window.cpp).
+// The two waits sleep between their tests until the main thread is woken
+// (main_thread_wake.hpp), which an interrupt or termination request does.
 // Inline, as the test that it is for every group of the load loop: a call
 // there cost 4 % of the load's time.
 inline void end_if_signalled() {

@@ -5,7 +5,8 @@
 // client area of 640x480 that no drag of its border changes (at a
 // fractional scale, each pixel in the physical pixel under its centre, and
 // no colour that the plot has not); keys, the close request and Alt+Enter
-// act as on X11, after a click on the title bar too; the maximise button
+// act as on X11, after a click on the title bar too, and nothing else
+// wakes the waiting program; the maximise button
 // gives full screen or nothing, never a stretched picture; a termination
 // signal closes the window. Given the X display as well, the program takes
 // the compositor, unless there its window would have no title bar.
@@ -321,6 +322,17 @@ TEST_P(e2e_nested_compositor_key, ends_the_wait_when_it_counts) {
 
 INSTANTIATE_TEST_SUITE_P(keys, e2e_nested_compositor_key, ::testing::ValuesIn(key_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// No thread of the waiting program wakes, the one that draws libdecor's
+// title bar included.
+TEST_F(e2e_nested_compositor, a_waiting_program_wakes_for_nothing_until_a_key) {
+  std::unique_ptr<sigdots_run> run;
+  client_area area;
+  ASSERT_TRUE(start_waiting_plot(run, area));
+  EXPECT_TRUE(sleeps_without_waking(run->process()));
+  ASSERT_TRUE(session().press_keys(letter_z));
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
 
 // The close button of libdecor's title bar where the program draws one; the
 // compositor's Alt+F4 otherwise. weston without the title bar has no way to

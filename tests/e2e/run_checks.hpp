@@ -50,6 +50,17 @@ std::string output_of(const test_support::child_process& program);
                                      const std::string& error_text,
                                      std::chrono::milliseconds limit = end_limit);
 
+// A program that waits sleeps until something happens: within `limit`,
+// every thread of it sleeps through `quiet_time` without waking once. A
+// wake-up is counted where it happens, as a thread's voluntary context
+// switches (/proc/PID/task/*/status) go up when it sleeps again, so a loaded
+// machine adds none; the desktop's own doings after the window appeared
+// may, which the limit leaves room for. A thread that wakes on a timer
+// shorter than `quiet_time` never passes.
+inline constexpr auto quiet_time = 4s;
+::testing::AssertionResult sleeps_without_waking(test_support::child_process& program,
+                                                 std::chrono::milliseconds limit = window_limit);
+
 // Fills the pipe behind the program's standard error from this side (the
 // test reads it only while it waits on the program), so that the program's
 // next write there blocks until the test reads. The bytes written.

@@ -1,9 +1,9 @@
 // The program on a Wayland desktop with no X server to fall back to: its
 // window floats at 640x480 under a tiling compositor, titled sigdots and
 // showing the plot pixel for pixel; keys, the close request and Alt+Enter
-// act as on X11; a termination signal closes the window before the report,
-// and ends the program in time even when the compositor has stopped
-// answering.
+// act as on X11, and nothing else wakes the waiting program; a termination
+// signal closes the window before the report, and ends the program in time
+// even when the compositor has stopped answering.
 
 #include <linux/input-event-codes.h>
 #include <signal.h>
@@ -255,6 +255,14 @@ TEST_P(e2e_wayland_key_that_does_not_count, leaves_the_program_waiting_for_a_key
 
 INSTANTIATE_TEST_SUITE_P(keys, e2e_wayland_key_that_does_not_count,
                          ::testing::ValuesIn(keys_that_do_not_count), case_name);
+
+TEST_F(e2e_wayland, a_waiting_program_wakes_for_nothing_until_a_key) {
+  std::unique_ptr<sigdots_run> run;
+  ASSERT_TRUE(start_waiting_plot(run));
+  EXPECT_TRUE(sleeps_without_waking(run->process()));
+  ASSERT_TRUE(session().press_keys(letter_z));
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
 
 TEST_F(e2e_wayland, a_close_request_from_the_compositor_ends_the_program_with_exit_code_0) {
   std::unique_ptr<sigdots_run> run;

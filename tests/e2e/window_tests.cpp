@@ -1,6 +1,7 @@
 // The window as the desktop sees it: its title, its fixed 640x480 client
-// area that the window manager cannot change, and a picture that builds up
-// from black without showing anything else on the way.
+// area that the window manager cannot change, a picture that builds up
+// from black without showing anything else on the way, and a program that
+// wakes for nothing while it waits.
 
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
@@ -236,6 +237,22 @@ TEST_F(e2e_window, shows_the_whole_picture_again_once_uncovered) {
   }
   EXPECT_TRUE(wait_for_picture(window, expected_plot(typical_dots)));
   EXPECT_TRUE(still_running_after(run->process(), 0ms));
+}
+
+// No timer and no polling in either thread; the key still ends the wait at
+// once after the long sleep. The pointer rests off the window: for a window
+// under the pointer wine keeps a timer of its own, which Windows does not
+// (its emulation of TrackMouseEvent, through which SDL hears of the
+// pointer's leaving).
+TEST_F(e2e_window, a_waiting_program_wakes_for_nothing_until_a_key) {
+  std::unique_ptr<sigdots_run> run;
+  Window window = None;
+  ASSERT_TRUE(start_waiting_plot(run, window));
+  move_pointer_to_corner(session());
+  EXPECT_TRUE(sleeps_without_waking(run->process()));
+  const KeySym letter[] = {XK_q};
+  ASSERT_TRUE(press_keys(session(), letter));
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
 }
 
 }  // namespace

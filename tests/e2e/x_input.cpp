@@ -154,6 +154,12 @@ void click(const x_session& session, Window window) {
   pause_between_events(display);
 }
 
+void move_pointer_to_corner(const x_session& session) {
+  Display* display = session.display();
+  XTestFakeMotionEvent(display, DefaultScreen(display), 0, 0, CurrentTime);
+  pause_between_events(display);
+}
+
 void request_close(const x_session& session, Window window) {
   send_to_root(session, window, "_NET_CLOSE_WINDOW", {CurrentTime, source_pager});
 }

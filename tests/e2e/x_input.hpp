@@ -53,6 +53,10 @@ void press_key_code(const x_session& session, KeyCode code);
 // A click with the first button on the middle of the window.
 void click(const x_session& session, Window window);
 
+// Moves the pointer to the screen's top-left corner, where no window of the
+// program lies.
+void move_pointer_to_corner(const x_session& session);
+
 // The close request that a task bar sends: the window manager passes it on
 // as WM_DELETE_WINDOW.
 void request_close(const x_session& session, Window window);

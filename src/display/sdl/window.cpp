@@ -11,9 +11,7 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -27,8 +25,6 @@
 
 namespace sigdots {
 namespace {
-
-using pass_clock = window_layer::clock;
 
 constexpr int bits_per_index = 8;
 constexpr int indexed_palette_size = 256;
@@ -94,7 +90,12 @@ class sdl_display final : public window_layer {
 
   bool busy() const override { return !display_watched_ || sdl_called_in_last_pass_; }
   int descriptor() const override { return -1; }
-  std::optional<clock::duration> idle_limit() const override;
+  // SDL's Windows driver works on the window's messages, each of which ends
+  // the wait, and keeps the screen saver off through the thread's execution
+  // state and by refusing the screen saver's message. Its one periodic task
+  // keeps a cursor clip that the program never asks for (no grab, no
+  // relative mouse), so the thread idles until a message comes.
+  std::optional<clock::duration> idle_limit() const override { return std::nullopt; }
   void note_input(bool arrived) override { display_input_arrived_ = arrived; }
 
  private:
@@ -131,7 +132,6 @@ class sdl_display final : public window_layer {
   bool sdl_called_in_pass_ = true;
   bool sdl_called_in_last_pass_ = true;
   bool pumping_ = false;
-  pass_clock::time_point next_pump_{};
   // Where the picture sits on the window surface, and how large: the whole
   // of it as a window, its middle in full screen, enlarged where there is
   // room.
@@ -183,10 +183,6 @@ void sdl_display::close() {
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (screen_saver_was_enabled_) SDL_EnableScreenSaver();
   SDL_Quit();
-}
-
-std::optional<window_layer::clock::duration> sdl_display::idle_limit() const {
-  return std::max(next_pump_ - pass_clock::now(), pass_clock::duration::zero());
 }
 
 // With 4 bits per pixel only an index's low four bits pick its colour, so
@@ -371,7 +367,7 @@ std::optional<window_event> sdl_display::event_of(const SDL_Event& event) {
 // connection while it waits for replies).
 bool sdl_display::pump_due() const {
   return !display_watched_ || display_input_arrived_ || sdl_called_in_pass_ ||
-         sdl_called_in_last_pass_ || pass_clock::now() >= next_pump_;
+         sdl_called_in_last_pass_;
 }
 
 std::optional<window_event> sdl_display::next_event() {
@@ -379,9 +375,6 @@ std::optional<window_event> sdl_display::next_event() {
   if (!pumping_) {
     if (!pump_due()) return no_more_events();
     pumping_ = true;
-    // SDL's events are pumped at least this often, and an idle
-    // presentation thread wakes for that alone.
-    next_pump_ = pass_clock::now() + desktop_pump_interval();
   }
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) {
