@@ -1,5 +1,7 @@
 #include "display/sdl/keys.hpp"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -64,6 +66,17 @@ key_press sdl_key_press(const SDL_Keysym& key) {
   const bool character = (key.sym & SDLK_SCANCODE_MASK) == 0;
   return {identity_of(key.sym), character ? static_cast<char32_t>(key.sym) : U'\0',
           (key.mod & KMOD_ALT) != 0};
+}
+
+// A key press's flags carry the context code (Alt down) in bit 29 and the
+// key's previous state (down) in bit 30. The keypad's Enter is VK_RETURN too,
+// told apart only by the extended-key bit.
+std::optional<enter_message> enter_press_message(unsigned message, std::uint64_t key,
+                                                 std::int64_t flags) {
+  constexpr std::int64_t alt_down = std::int64_t{1} << 29;
+  constexpr std::int64_t was_down = std::int64_t{1} << 30;
+  if ((message != WM_KEYDOWN && message != WM_SYSKEYDOWN) || key != VK_RETURN) return std::nullopt;
+  return enter_message{(flags & alt_down) != 0, (flags & was_down) != 0};
 }
 
 }  // namespace sigdots

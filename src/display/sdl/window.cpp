@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <utility>
 
@@ -69,6 +70,34 @@ bool start_video() {
     return start_video_driver(chosen);
   }
   return start_desktop_video(start_video_driver);
+}
+
+bool is_enter(key_identity key) {
+  return key == key_identity::enter || key == key_identity::keypad_enter;
+}
+
+// Windows' own word on each Enter press that SDL turns into an event. SDL
+// hands each message that its pump reads to the hook just before it
+// dispatches the message, and each event to the watch as it makes it, so
+// an Enter press event made right after the hook saw an Enter press message
+// was made from that message. A message dispatched past SDL's pump (in a
+// window's move loop) leaves its event without one.
+struct enter_press_notes {
+  std::optional<enter_message> dispatched;
+  // One for each Enter press event yet to be taken from SDL's queue.
+  std::deque<std::optional<enter_message>> of_events;
+};
+
+void SDLCALL note_message(void* notes, void*, unsigned int message, Uint64 key, Sint64 flags) {
+  static_cast<enter_press_notes*>(notes)->dispatched = enter_press_message(message, key, flags);
+}
+
+int SDLCALL note_event(void* notes_data, SDL_Event* event) {
+  auto* const notes = static_cast<enter_press_notes*>(notes_data);
+  if (event->type == SDL_KEYDOWN && is_enter(sdl_key_press(event->key.keysym).identity)) {
+    notes->of_events.push_back(std::exchange(notes->dispatched, std::nullopt));
+  }
+  return 0;
 }
 
 // Desktop full screen: the display keeps its mode and the picture sits in its
@@ -141,12 +170,15 @@ class sdl_display final : public window_layer {
   // of it.
   bool reported_active_ = true;
   std::optional<window_event> held_back_;
+  enter_press_notes enter_presses_;
 };
 
 bool sdl_display::open(const screen_picture& picture, const std::string& title, bool full_screen) {
   SDL_LogSetOutputFunction(discard_message, nullptr);
   set_hints();
+  SDL_SetWindowsMessageHook(note_message, &enter_presses_);
   if (!start_video()) return false;
+  SDL_AddEventWatch(note_event, &enter_presses_);
   full_screen_ = full_screen;
   window_ =
       SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width,
@@ -182,7 +214,9 @@ void sdl_display::close() {
   SDL_FreeCursor(arrow_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (screen_saver_was_enabled_) SDL_EnableScreenSaver();
+  SDL_DelEventWatch(note_event, &enter_presses_);
   SDL_Quit();
+  SDL_SetWindowsMessageHook(nullptr, nullptr);
 }
 
 // With 4 bits per pixel only an index's low four bits pick its colour, so
@@ -288,9 +322,19 @@ window_event sdl_display::activity_change() {
 // A key that reached the window proves that it has the keyboard, whatever
 // focus events came before it: weston gives the keyboard to the surface of
 // the title bar that was clicked, and SDL then tells only of a focus lost.
+// An Enter press came with Alt, or as a repeat, where SDL or its own
+// message says so: the message knows the keys that SDL forgot, and SDL
+// knows Alt for a press sent as WM_KEYDOWN, whose message never carries it.
 window_event sdl_display::key_event(const SDL_KeyboardEvent& key) {
   window_event press{.kind = window_event_kind::key_press, .key = sdl_key_press(key.keysym)};
   press.key.repeat = key.repeat != 0;
+  if (is_enter(press.key.identity) && !enter_presses_.of_events.empty()) {
+    if (const std::optional<enter_message> message = enter_presses_.of_events.front()) {
+      press.key.alt_held = press.key.alt_held || message->alt_held;
+      press.key.repeat = press.key.repeat || message->repeat;
+    }
+    enter_presses_.of_events.pop_front();
+  }
   const bool active = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) == 0;
   if (active == reported_active_) return press;
   held_back_ = press;

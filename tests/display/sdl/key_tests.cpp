@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,44 @@ INSTANTIATE_TEST_SUITE_P(
                     key_case{"f13", SDLK_F13, KMOD_NONE, ignored},
                     key_case{"volume_up", SDLK_VOLUMEUP, KMOD_NONE, ignored},
                     key_case{"unknown", SDLK_UNKNOWN, KMOD_NONE, ignored}),
+    [](const auto& info) { return info.param.name; });
+
+struct message_case {
+  std::string name;
+  unsigned message;
+  std::uint64_t key;
+  std::int64_t flags;
+  std::optional<enter_message> enter;
+};
+
+// Windows' messages as a keyboard sends them: a repeat count of 1, the
+// scan code in bits 16 to 23, and for the keypad's Enter the extended-key
+// bit 24.
+class enter_press_message_test : public testing::TestWithParam<message_case> {};
+
+TEST_P(enter_press_message_test, reads_alt_and_the_earlier_state) {
+  const message_case& c = GetParam();
+  EXPECT_EQ(enter_press_message(c.message, c.key, c.flags), c.enter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    messages, enter_press_message_test,
+    testing::Values(
+        message_case{"enter", WM_KEYDOWN, VK_RETURN, 0x001C0001, enter_message{false, false}},
+        message_case{"enter_held", WM_KEYDOWN, VK_RETURN, 0x401C0001, enter_message{false, true}},
+        message_case{"alt_enter", WM_SYSKEYDOWN, VK_RETURN, 0x201C0001, enter_message{true, false}},
+        // Both keys held while the window was away from the keyboard and
+        // back: SDL has forgotten both.
+        message_case{"alt_enter_held", WM_SYSKEYDOWN, VK_RETURN, 0x601C0001,
+                     enter_message{true, true}},
+        message_case{"alt_keypad_enter", WM_SYSKEYDOWN, VK_RETURN, 0x211C0001,
+                     enter_message{true, false}},
+        message_case{"enter_released", WM_KEYUP, VK_RETURN, int64_t{0xC01C0001}, std::nullopt},
+        message_case{"enter_released_with_alt", WM_SYSKEYUP, VK_RETURN, int64_t{0xE01C0001},
+                     std::nullopt},
+        message_case{"enter_character", WM_SYSCHAR, '\r', 0x201C0001, std::nullopt},
+        message_case{"alt", WM_SYSKEYDOWN, VK_MENU, 0x20380001, std::nullopt},
+        message_case{"letter", WM_KEYDOWN, 'H', 0x00230001, std::nullopt}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
