@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +89,13 @@ class wayland_session {
   // Linux key codes (KEY_ESC, ...); true once the compositor has taken them.
   bool press_keys(const std::vector<std::uint32_t>& chord);
 
+  // Adds the seat `name` beside sway's own, as a second user's keyboard at
+  // the same desktop: a seat of its own that takes no device but the tests'
+  // second keyboard. True once that keyboard is on it.
+  bool add_seat(const std::string& name);
+  // Presses the keys on the added seat's keyboard, as press_keys does.
+  bool press_keys_on_added_seat(const std::vector<std::uint32_t>& chord);
+
   // Asks the window with this title to close, as a click on its close button
   // would.
   bool request_close(const std::string& title) const;
@@ -101,7 +109,17 @@ class wayland_session {
   bool compositor_killed() const { return compositor_.process().has_ended(); }
 
  private:
-  bool start_keyboard();
+  // One of the tests' keyboards, typing on command.
+  struct test_keyboard {
+    test_support::child_process process;
+    int commands_fd = -1;
+    std::size_t chords_sent = 0;
+    ~test_keyboard();
+  };
+
+  // On the seat named `seat`, or on sway's first.
+  bool start_keyboard(test_keyboard& keyboard, const std::string& seat = "");
+  static bool type(test_keyboard& keyboard, const std::vector<std::uint32_t>& chord);
   std::optional<std::string> run_tool(const std::string& name,
                                       const std::vector<std::string>& arguments) const;
   std::vector<std::string> client_environment() const;
@@ -110,9 +128,8 @@ class wayland_session {
   // SDL looks for the seat's keyboard only when the program starts, so the
   // keyboard is there before any program and stays to the end, which comes
   // after sway's.
-  test_support::child_process keyboard_;
-  int keyboard_commands_fd_ = -1;
-  std::size_t chords_sent_ = 0;
+  test_keyboard keyboard_;
+  std::unique_ptr<test_keyboard> added_seat_keyboard_;
   output_scale scale_;
   wayland_compositor compositor_;
   std::string failure_;

@@ -256,6 +256,24 @@ TEST_P(e2e_wayland_key_that_does_not_count, leaves_the_program_waiting_for_a_key
 INSTANTIATE_TEST_SUITE_P(keys, e2e_wayland_key_that_does_not_count,
                          ::testing::ValuesIn(keys_that_do_not_count), case_name);
 
+// A second user at the same desktop, with a keyboard that sway keeps on a
+// seat of its own: there before the window, or added while it waits.
+TEST_F(e2e_wayland, a_key_on_a_second_seat_ends_the_program_with_exit_code_0) {
+  ASSERT_TRUE(session().add_seat("seat1")) << session().failure();
+  std::unique_ptr<sigdots_run> run;
+  ASSERT_TRUE(start_waiting_plot(run));
+  ASSERT_TRUE(session().press_keys_on_added_seat(letter_z));
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
+TEST_F(e2e_wayland, a_key_on_a_seat_added_during_the_wait_ends_the_program_with_exit_code_0) {
+  std::unique_ptr<sigdots_run> run;
+  ASSERT_TRUE(start_waiting_plot(run));
+  ASSERT_TRUE(session().add_seat("seat2")) << session().failure();
+  ASSERT_TRUE(session().press_keys_on_added_seat(letter_z));
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
 TEST_F(e2e_wayland, a_close_request_from_the_compositor_ends_the_program_with_exit_code_0) {
   std::unique_ptr<sigdots_run> run;
   ASSERT_TRUE(start_waiting_plot(run));

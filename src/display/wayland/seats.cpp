@@ -111,8 +111,9 @@ void wayland_seat::modifiers(std::uint32_t depressed, std::uint32_t latched, std
   keys_.take_modifiers(depressed, latched, locked, group);
 }
 
+// Every seat counts, as every keyboard does: a user at a second keyboard
+// that the compositor keeps on a seat of its own ends the wait as well.
 void wayland_seats::add(wl_registry* registry, std::uint32_t name, std::uint32_t version) {
-  if (!seats_.empty()) return;
   seats_.emplace_back(
       *this, bind_global<wl_seat>(registry, name, wl_seat_interface, version, seat_version), name);
 }
