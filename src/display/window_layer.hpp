@@ -29,12 +29,17 @@ enum class window_event_kind {
   picture_lost,
   // The maximise button, which asks for the full-screen switch.
   full_screen_request,
+  // The desktop itself put the window into full screen or took it out
+  // (sway's Mod+f); `full_screen` tells which. Only the Wayland layer
+  // tells of this.
+  full_screen_change,
 };
 
 struct window_event {
   window_event_kind kind;
   key_press key{};
   bool active = false;
+  bool full_screen = false;
 };
 
 class window_layer {

@@ -264,6 +264,12 @@ bool wayland_session::request_close(const std::string& title) const {
   return run_tool("swaymsg", {"[title=\"^" + title + "$\"] kill"}).has_value();
 }
 
+bool wayland_session::set_full_screen(int pid, bool full_screen) const {
+  return run_tool("swaymsg", {"[pid=" + std::to_string(pid) + "] fullscreen " +
+                              (full_screen ? "enable" : "disable")})
+      .has_value();
+}
+
 bool wayland_session::pause_compositor() const {
   return compositor_.process().send_signal(SIGSTOP);
 }

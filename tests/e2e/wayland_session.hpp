@@ -96,6 +96,10 @@ class wayland_session {
   // Presses the keys on the added seat's keyboard, as press_keys does.
   bool press_keys_on_added_seat(const std::vector<std::uint32_t>& chord);
 
+  // Puts the window of the process `pid` into full screen or takes it out,
+  // as sway's Mod+f does.
+  bool set_full_screen(int pid, bool full_screen) const;
+
   // Asks the window with this title to close, as a click on its close button
   // would.
   bool request_close(const std::string& title) const;

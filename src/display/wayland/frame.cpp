@@ -109,6 +109,11 @@ void wayland_frame::configure(libdecor_configuration* configuration) {
     configuration_.covering_height = height;
   }
   configuration_.covering = full_screen || maximised;
+  if (full_screen != full_screen_) {
+    full_screen_ = full_screen;
+    full_screen_changed_ = true;
+    set_size_limits(!full_screen);
+  }
   libdecor_state* const size = libdecor_state_new(configuration_.width(), configuration_.height());
   libdecor_frame_commit(frame_, size, configuration);
   libdecor_state_free(size);
@@ -142,15 +147,31 @@ bool wayland_frame::switch_full_screen(bool wanted, bool window_has_keyboard) {
     libdecor_frame_commit(frame_, size, nullptr);
     libdecor_state_free(size);
     wl_surface_commit(surface_);
-    hidden_ = !window_has_keyboard;
-    if (hidden_) libdecor_frame_set_visibility(frame_, false);
+    hide_for_full_screen(window_has_keyboard);
     libdecor_frame_set_fullscreen(frame_, nullptr);
   } else {
     libdecor_frame_unset_fullscreen(frame_);
-    if (std::exchange(hidden_, false)) libdecor_frame_set_visibility(frame_, true);
+    show_after_full_screen();
   }
   full_screen_ = wanted;
   return full_screen_;
+}
+
+void wayland_frame::follow_full_screen(bool window_has_keyboard) {
+  if (full_screen_) {
+    hide_for_full_screen(window_has_keyboard);
+  } else {
+    show_after_full_screen();
+  }
+}
+
+void wayland_frame::hide_for_full_screen(bool window_has_keyboard) {
+  hidden_ = !window_has_keyboard;
+  if (hidden_) libdecor_frame_set_visibility(frame_, false);
+}
+
+void wayland_frame::show_after_full_screen() {
+  if (std::exchange(hidden_, false)) libdecor_frame_set_visibility(frame_, true);
 }
 
 }  // namespace sigdots

@@ -54,6 +54,12 @@ class wayland_frame {
   // Whether a configure has come since the last take: the window's next
   // commit answers it.
   bool take_configure() { return std::exchange(configure_taken_, false); }
+  // Whether a configure has put the window into full screen or taken it out
+  // since the last take, against what the window last asked: the window's
+  // state is the compositor's. The size limits have followed; the frame
+  // follows with follow_full_screen.
+  bool take_full_screen_change() { return std::exchange(full_screen_changed_, false); }
+  void follow_full_screen(bool window_has_keyboard);
   bool configured() const { return configured_; }
   bool full_screen() const { return full_screen_; }
   const frame_configuration& configuration() const { return configuration_; }
@@ -68,6 +74,8 @@ class wayland_frame {
  private:
   libdecor* new_context(wl_display* display, bool compositor_draws_title_bar);
   void set_size_limits(bool fixed);
+  void hide_for_full_screen(bool window_has_keyboard);
+  void show_after_full_screen();
 
   std::deque<window_event>& events_;
   wl_surface* surface_ = nullptr;
@@ -77,6 +85,7 @@ class wayland_frame {
   bool configured_ = false;
   bool configure_taken_ = false;
   bool full_screen_ = false;
+  bool full_screen_changed_ = false;
   // Hidden for full screen, since it held the keyboard.
   bool hidden_ = false;
   // A maximise to undo once its picture is out.

@@ -172,9 +172,15 @@ void wayland_display::update_layout() {
 }
 
 // Once the pass has read what the compositor sent: a configure is answered
-// with the next commit, and the layout follows the size and the scale.
+// with the next commit, full screen is what the compositor says it is, and
+// the layout follows the size and the scale.
 void wayland_display::follow_compositor() {
   if (frame_.take_configure()) commit_due_ = true;
+  if (frame_.take_full_screen_change()) {
+    frame_.follow_full_screen(seats_.keyboard_on(surface_));
+    events_.push_back(
+        {.kind = window_event_kind::full_screen_change, .full_screen = frame_.full_screen()});
+  }
   update_layout();
 }
 
