@@ -7,7 +7,8 @@
 //
 // The keyboard goes onto the seat named SEAT, or onto the first seat offered.
 // Each line read from COMMAND_FD is a chord of Linux key codes, pressed in
-// order and released in reverse. Writes "ready" on standard output once the
+// order and released in reverse; after "+" only pressed, held down, and
+// after "-" only released. Writes "ready" on standard output once the
 // keyboard is on the seat, and "typed" after each chord once the compositor
 // has taken it. Ends at the end of its input. Like a real keyboard's, its
 // modifiers reach the compositor beside its keys: a virtual keyboard tells
@@ -168,9 +169,17 @@ int main(int argc, char** argv) {
   std::size_t capacity = 0;
   while (getline(&line, &capacity, commands) > 0) {
     std::istringstream codes(line);
+    const char half = static_cast<char>(codes.peek());
+    if (half == '+' || half == '-') codes.get();
     std::vector<std::uint32_t> chord;
     for (std::uint32_t code = 0; codes >> code;) chord.push_back(code);
-    type_chord(keyboard, state.get(), chord);
+    if (half == '+') {
+      for (const std::uint32_t key : chord) press(keyboard, state.get(), key, true);
+    } else if (half == '-') {
+      for (const std::uint32_t key : chord) press(keyboard, state.get(), key, false);
+    } else {
+      type_chord(keyboard, state.get(), chord);
+    }
     if (wl_display_roundtrip(display) < 0) return 1;
     say("typed");
   }

@@ -55,7 +55,8 @@ void collect_views(const json& node, std::vector<wayland_view>& views) {
     views.push_back({name != node.end() && name->is_string() ? name->get<std::string>() : "",
                      number(node, "pid"), node.value("shell", ""),
                      node.value("type", "") == "floating_con", number(node, "fullscreen_mode") != 0,
-                     node.value("focused", false), number(rect, "x") + number(window_rect, "x"),
+                     node.value("focused", false), node.value("inhibit_idle", false),
+                     number(rect, "x") + number(window_rect, "x"),
                      number(rect, "y") + number(window_rect, "y"), number(window_rect, "width"),
                      number(window_rect, "height")});
   }
@@ -163,8 +164,9 @@ bool wayland_session::start_keyboard(test_keyboard& keyboard, const std::string&
   return false;
 }
 
-bool wayland_session::type(test_keyboard& keyboard, const std::vector<std::uint32_t>& chord) {
-  std::string line;
+bool wayland_session::type(test_keyboard& keyboard, const std::vector<std::uint32_t>& chord,
+                           const std::string& half) {
+  std::string line = half;
   for (const std::uint32_t key : chord) line += std::to_string(key) + " ";
   line += "\n";
   if (send(keyboard.commands_fd, line.data(), line.size(), MSG_NOSIGNAL) !=
@@ -184,6 +186,14 @@ bool wayland_session::type(test_keyboard& keyboard, const std::vector<std::uint3
 
 bool wayland_session::press_keys(const std::vector<std::uint32_t>& chord) {
   return type(keyboard_, chord);
+}
+
+bool wayland_session::hold_keys(const std::vector<std::uint32_t>& chord) {
+  return type(keyboard_, chord, "+");
+}
+
+bool wayland_session::let_go(const std::vector<std::uint32_t>& chord) {
+  return type(keyboard_, chord, "-");
 }
 
 bool wayland_session::add_seat(const std::string& name) {

@@ -51,6 +51,8 @@ struct wayland_view {
   bool floating = false;
   bool full_screen = false;
   bool focused = false;
+  // sway's inhibit_idle: the screen saver is held off while it is shown.
+  bool inhibits_idle = false;
   // The client's own area on the output, without sway's border.
   int x = 0;
   int y = 0;
@@ -88,6 +90,9 @@ class wayland_session {
   // Presses the keys in order and releases them in reverse, as one chord.
   // Linux key codes (KEY_ESC, ...); true once the compositor has taken them.
   bool press_keys(const std::vector<std::uint32_t>& chord);
+  // Presses the keys and holds them down; lets them go.
+  bool hold_keys(const std::vector<std::uint32_t>& chord);
+  bool let_go(const std::vector<std::uint32_t>& chord);
 
   // Adds the seat `name` beside sway's own, as a second user's keyboard at
   // the same desktop: a seat of its own that takes no device but the tests'
@@ -123,7 +128,9 @@ class wayland_session {
 
   // On the seat named `seat`, or on sway's first.
   bool start_keyboard(test_keyboard& keyboard, const std::string& seat = "");
-  static bool type(test_keyboard& keyboard, const std::vector<std::uint32_t>& chord);
+  // `half` "+" or "-" before the chord holds its keys down or lets them go.
+  static bool type(test_keyboard& keyboard, const std::vector<std::uint32_t>& chord,
+                   const std::string& half = "");
   std::optional<std::string> run_tool(const std::string& name,
                                       const std::vector<std::string>& arguments) const;
   std::vector<std::string> client_environment() const;

@@ -207,6 +207,14 @@ TEST_F(e2e_wayland, window_floats_at_640x480_titled_sigdots_and_shows_the_plot_p
   EXPECT_TRUE(still_running_after(run->process(), 0ms));
 }
 
+TEST_F(e2e_wayland, holds_the_screen_saver_off_while_it_waits) {
+  std::unique_ptr<sigdots_run> run;
+  ASSERT_TRUE(start_waiting_plot(run));
+  EXPECT_TRUE(eventually(focus_limit, [](const wayland_view& view) -> std::string {
+    return view.inhibits_idle ? "" : "sway does not show the window holding off idleness";
+  }));
+}
+
 struct key_case {
   const char* name;
   std::vector<std::uint32_t> chord;  // Linux key codes
@@ -256,6 +264,16 @@ TEST_P(e2e_wayland_key_that_does_not_count, leaves_the_program_waiting_for_a_key
 
 INSTANTIATE_TEST_SUITE_P(keys, e2e_wayland_key_that_does_not_count,
                          ::testing::ValuesIn(keys_that_do_not_count), case_name);
+
+// A key counts as it goes down: one held down ends the program before it
+// is let go.
+TEST_F(e2e_wayland, a_key_held_down_ends_the_program_before_it_is_let_go) {
+  std::unique_ptr<sigdots_run> run;
+  ASSERT_TRUE(start_waiting_plot(run));
+  ASSERT_TRUE(session().hold_keys(letter_z));
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+  EXPECT_TRUE(session().let_go(letter_z));
+}
 
 // A second user at the same desktop, with a keyboard that sway keeps on a
 // seat of its own: there before the window, or added while it waits.
