@@ -39,11 +39,11 @@ libdecor_frame_interface frame_listener = [] {
 }  // namespace
 
 bool wayland_frame::open(wl_display* display, wl_surface* surface, const std::string& title,
-                         bool full_screen, bool compositor_draws_title_bar) {
+                         bool full_screen, bool title_bar_plugin) {
   surface_ = surface;
   full_screen_ = full_screen;
   decorated_frame = this;
-  context_ = new_context(display, compositor_draws_title_bar);
+  context_ = new_context(display, title_bar_plugin);
   if (context_ == nullptr) return false;
   frame_ = libdecor_decorate(context_, surface_, &frame_listener, this);
   if (frame_ == nullptr) return false;
@@ -54,14 +54,12 @@ bool wayland_frame::open(wl_display* display, wl_surface* surface, const std::st
   return true;
 }
 
-// Where the compositor draws the title bar itself (xdg-decoration, as sway
-// and KWin do), libdecor needs no plugin, and this one loads cairo, pango
-// and fontconfig for nothing: libdecor 0.1 loads its plugins whatever the
-// compositor offers, so it is pointed at a folder without any for its
-// start, and tells of that on standard error.
-libdecor* wayland_frame::new_context(wl_display* display, bool compositor_draws_title_bar) {
+// libdecor 0.1 loads its plugins at its start whatever the compositor
+// answers, so where no plugin is wanted it is pointed at a folder without
+// any for its start, and tells of that on standard error.
+libdecor* wayland_frame::new_context(wl_display* display, bool title_bar_plugin) {
   const standard_error_muted muted;
-  if (!compositor_draws_title_bar) return libdecor_new(display, &context_listener);
+  if (title_bar_plugin) return libdecor_new(display, &context_listener);
   const char* const set = std::getenv(plugin_folder_variable);
   const std::optional<std::string> plugin_folder =
       set == nullptr ? std::nullopt : std::optional<std::string>(set);

@@ -37,9 +37,11 @@ class wayland_frame {
   wayland_frame(const wayland_frame&) = delete;
   wayland_frame& operator=(const wayland_frame&) = delete;
 
-  // False where libdecor refuses.
+  // Without `title_bar_plugin`, libdecor starts without its plugin, for a
+  // compositor that draws the title bar itself. False where libdecor
+  // refuses.
   bool open(wl_display* display, wl_surface* surface, const std::string& title, bool full_screen,
-            bool compositor_draws_title_bar);
+            bool title_bar_plugin);
   void release();
 
   // The compositor decides where the window goes and configures it.
@@ -72,7 +74,7 @@ class wayland_frame {
   void fail() { failed_ = true; }
 
  private:
-  libdecor* new_context(wl_display* display, bool compositor_draws_title_bar);
+  libdecor* new_context(wl_display* display, bool title_bar_plugin);
   void set_size_limits(bool fixed);
   void hide_for_full_screen(bool window_has_keyboard);
   void show_after_full_screen();

@@ -1,5 +1,6 @@
 #include "display/wayland/globals.hpp"
 
+#include <cstdlib>
 #include <string_view>
 
 #include "display/wayland/outputs.hpp"
@@ -7,6 +8,7 @@
 #include "fractional-scale-v1-client-protocol.h"
 #include "idle-inhibit-unstable-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
 
 namespace sigdots {
 namespace {
@@ -14,6 +16,8 @@ namespace {
 // wl_surface.damage_buffer.
 constexpr std::uint32_t compositor_version = 4;
 constexpr std::string_view decoration_manager_interface = "zxdg_decoration_manager_v1";
+// Asks libdecor to draw the title bar itself whatever the compositor offers.
+constexpr const char* forced_title_bar_variable = "LIBDECOR_FORCE_CSD";
 
 constexpr wl_registry_listener registry_listener{
     [](void* data, wl_registry*, std::uint32_t name, const char* interface, std::uint32_t version) {
@@ -53,12 +57,23 @@ void wayland_globals::added(std::uint32_t name, const char* interface, std::uint
              fractional_manager_ == nullptr) {
     fractional_manager_ = bind_global<wp_fractional_scale_manager_v1>(
         registry_, name, wp_fractional_scale_manager_v1_interface, version, 1);
-  } else if (offered == decoration_manager_interface) {
-    decoration_manager_offered_ = true;
+  } else if (offered == xdg_wm_base_interface.name && !shell_) {
+    shell_ = offered_global{name, version};
+  } else if (offered == decoration_manager_interface && !decoration_manager_) {
+    decoration_manager_ = offered_global{name, version};
   } else if (offered == zwp_idle_inhibit_manager_v1_interface.name && idle_manager_ == nullptr) {
     idle_manager_ = bind_global<zwp_idle_inhibit_manager_v1>(
         registry_, name, zwp_idle_inhibit_manager_v1_interface, version, 1);
   }
+}
+
+std::optional<decoration_mode> wayland_globals::decoration_answer(wl_display* display) const {
+  const char* const forced = std::getenv(forced_title_bar_variable);
+  if (!shell_ || !decoration_manager_ ||
+      (forced != nullptr && std::strtol(forced, nullptr, 10) != 0)) {
+    return std::nullopt;
+  }
+  return compositor_decoration_mode(display, registry_, compositor_, *shell_, *decoration_manager_);
 }
 
 // Without the compositor or shared memory no picture.

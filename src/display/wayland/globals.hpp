@@ -4,13 +4,16 @@
 // those it cannot go on without (the compositor, shared memory, a seat),
 // those it uses where they are offered (a viewport, the fractional scale,
 // the screen saver held off), and whether the compositor draws title bars
-// itself. Seats and outputs, which come and go, are handed on to their own
+// itself, and how. Seats and outputs, which come and go, are handed on to their own
 // units as the registry tells of them.
 
 #include <wayland-client.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+
+#include "display/wayland/decoration_probe.hpp"
 
 struct wp_viewporter;
 struct wp_fractional_scale_manager_v1;
@@ -49,8 +52,10 @@ class wayland_globals {
   wp_viewporter* viewporter() const { return viewporter_; }
   wp_fractional_scale_manager_v1* fractional_manager() const { return fractional_manager_; }
   zwp_idle_inhibit_manager_v1* idle_manager() const { return idle_manager_; }
-  // zxdg_decoration_manager_v1, which libdecor binds itself.
-  bool decoration_manager_offered() const { return decoration_manager_offered_; }
+  // The compositor's answer to whether it draws the window's title bar,
+  // asked at once; nothing where it offers no xdg-decoration, which
+  // libdecor binds itself.
+  std::optional<decoration_mode> decoration_answer(wl_display* display) const;
 
   // From the registry's listener.
   void added(std::uint32_t name, const char* interface, std::uint32_t version);
@@ -67,7 +72,8 @@ class wayland_globals {
   wp_viewporter* viewporter_ = nullptr;
   wp_fractional_scale_manager_v1* fractional_manager_ = nullptr;
   zwp_idle_inhibit_manager_v1* idle_manager_ = nullptr;
-  bool decoration_manager_offered_ = false;
+  std::optional<offered_global> shell_;
+  std::optional<offered_global> decoration_manager_;
   bool lost_ = false;
 };
 

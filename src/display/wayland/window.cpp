@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/wayland/decoration_choice.hpp"
 #include "display/wayland/frame.hpp"
 #include "display/wayland/globals.hpp"
 #include "display/wayland/outputs.hpp"
@@ -229,9 +230,11 @@ bool wayland_display::open(const screen_picture& picture, const std::string& tit
         globals_.fractional_manager(), surface_);
     wp_fractional_scale_v1_add_listener(fractional_scale_, &fractional_scale_listener, this);
   }
-  if (!frame_.open(display_, surface_, title, full_screen, globals_.decoration_manager_offered())) {
-    return false;
-  }
+  // The title bar: the compositor's where it answers that it draws it (sway,
+  // KWin), libdecor's plugin's otherwise (weston, mutter, KWin without its
+  // decorations).
+  const bool title_bar_plugin = title_bar_plugin_wanted(globals_.decoration_answer(display_));
+  if (!frame_.open(display_, surface_, title, full_screen, title_bar_plugin)) return false;
   // The outputs' scales, the seat's keyboard and libdecor's globals.
   if (wl_display_roundtrip(display_) < 0) return false;
   return !failed();
