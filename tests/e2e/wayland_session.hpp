@@ -136,9 +136,9 @@ class wayland_session {
   std::vector<std::string> client_environment() const;
   std::filesystem::path sway_socket() const;
 
-  // SDL looks for the seat's keyboard only when the program starts, so the
-  // keyboard is there before any program and stays to the end, which comes
-  // after sway's.
+  // A seat whose keyboards come and go would give a program that starts in
+  // between no keymap, so the keyboard is there before any program and
+  // stays to the end, which comes after sway's.
   test_keyboard keyboard_;
   std::unique_ptr<test_keyboard> added_seat_keyboard_;
   output_scale scale_;

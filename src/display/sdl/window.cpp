@@ -289,9 +289,8 @@ window_event sdl_display::activity_change() {
                          (flags & SDL_WINDOW_MINIMIZED) == 0);
 }
 
-// A key that reached the window proves that it has the keyboard, whatever
-// focus events came before it: weston gives the keyboard to the surface of
-// the title bar that was clicked, and SDL then tells only of a focus lost.
+// A key reaches only the window that has the keyboard, so it proves the
+// window active whatever focus events came before it, or failed to come.
 window_event sdl_display::key_event(const SDL_KeyboardEvent& key) {
   window_event press{.kind = window_event_kind::key_press, .key = sdl_key_press(key.keysym)};
   press.key.repeat = key.repeat != 0;
