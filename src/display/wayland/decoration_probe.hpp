@@ -24,7 +24,7 @@ struct offered_global {
 std::optional<decoration_mode> compositor_decoration_mode(wl_display* display,
                                                           wl_registry* registry,
                                                           wl_compositor* compositor,
-                                                          offered_global shell,
-                                                          offered_global decoration_manager);
+                                                          offered_global shell_offer,
+                                                          offered_global manager_offer);
 
 }  // namespace sigdots
