@@ -2,10 +2,13 @@
 
 // A key press as the key rules see it, whatever window system reported it:
 // the character the key produces, if any, and the identity of the keys
-// without one that the rules name. Each window layer maps its own key codes
-// to this.
+// without one that the rules name. Each window system's room keeps a table
+// of its own key codes for the named keys, and looks a key up in it here.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace sigdots {
 
@@ -43,6 +46,17 @@ enum class key_identity : std::uint8_t {
   keypad_digit,
   keypad_operator,
 };
+
+// A window system's key code for a key that the rules name.
+template <typename key_code>
+using named_key = std::pair<key_code, key_identity>;
+
+// `other` for a code that the table does not name.
+template <typename key_code, std::size_t size>
+constexpr key_identity identity_in(const named_key<key_code> (&table)[size], key_code code) {
+  const auto found = std::ranges::find(table, code, &named_key<key_code>::first);
+  return found == std::ranges::end(table) ? key_identity::other : found->second;
+}
 
 struct key_press {
   key_identity identity = key_identity::other;

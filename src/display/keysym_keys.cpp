@@ -2,13 +2,10 @@
 
 #include <xkbcommon/xkbcommon.h>
 
-#include <algorithm>
-#include <utility>
-
 namespace sigdots {
 namespace {
 
-constexpr std::pair<xkb_keysym_t, key_identity> named_keys[] = {
+constexpr named_key<xkb_keysym_t> named_keys[] = {
     {XKB_KEY_Return, key_identity::enter},
     {XKB_KEY_KP_Enter, key_identity::keypad_enter},
     {XKB_KEY_F1, key_identity::f1},
@@ -63,16 +60,10 @@ constexpr std::pair<xkb_keysym_t, key_identity> named_keys[] = {
     {XKB_KEY_KP_Equal, key_identity::keypad_operator},
 };
 
-key_identity identity_of(xkb_keysym_t keysym) {
-  const auto found =
-      std::ranges::find(named_keys, keysym, &std::pair<xkb_keysym_t, key_identity>::first);
-  return found == std::ranges::end(named_keys) ? key_identity::other : found->second;
-}
-
 }  // namespace
 
 key_press keysym_key_press(std::uint32_t keysym, bool alt_held) {
-  return {identity_of(keysym), xkb_keysym_to_utf32(keysym), alt_held};
+  return {identity_in(named_keys, keysym), xkb_keysym_to_utf32(keysym), alt_held};
 }
 
 }  // namespace sigdots

@@ -131,6 +131,11 @@ void presentation::handle(const window_event& event, event_outcome& outcome) {
     case window_event_kind::full_screen_request:
       if (active_) switch_full_screen(outcome);
       break;
+    // So that the next switch goes the other way.
+    case window_event_kind::full_screen_change:
+      full_screen_ = event.full_screen;
+      outcome.picture_lost = true;
+      break;
   }
 }
 

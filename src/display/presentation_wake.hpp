@@ -1,14 +1,14 @@
 #pragma once
 
-// With nothing to show and nothing sent by X, the presentation thread does
-// not pause 10 ms at a time but sleeps until something happens: each
-// wake-up costs this machine tens of microseconds of processor time, which
-// a hundred times a second is most of what an idle window takes. The
-// drawing side and the close wake it at most once per idle time, so that
-// drawing costs no system call per operation: through an eventfd beside the
-// display's connection on POSIX (posix/presentation_wake.cpp), through an
-// event pushed into SDL's own queue on Windows
-// (windows/presentation_wake.cpp).
+// With nothing to show and nothing sent by the display, the presentation
+// thread does not pause 10 ms at a time but sleeps until something
+// happens: each wake-up costs this machine tens of microseconds of
+// processor time, which a hundred times a second is most of what an idle
+// window takes. The drawing side and the close wake it at most once per
+// idle time, so that drawing costs no system call per operation: through an
+// eventfd beside the display's connection on POSIX
+// (posix/presentation_wake.cpp), through an event pushed into SDL's own
+// queue on Windows (windows/presentation_wake.cpp).
 
 #include <chrono>
 #include <cstdint>
@@ -27,9 +27,10 @@ class presentation_wake {
   bool open();
   void close();
 
-  // Whether the display's input can be watched for the connection given
-  // (-1 for none); where it cannot, every pass handles SDL's events and
-  // none idles.
+  // Whether the display's input can be watched for the connection given:
+  // on POSIX the connection's descriptor, -1 once a layer speaks to its
+  // display no more, which leaves the pauses to the clock; on Windows
+  // always, through SDL's queue.
   static bool watches_display(int display_connection);
 
   // The presentation thread's waits, without the lock. The watch waits at

@@ -67,8 +67,11 @@ struct plot_screen {
   // cleared to background_colour.
   colour_index foreground = default_foreground_colour;
 
-  // The one lock: a presentation pass holds it for the whole pass, a drawing
-  // operation for that operation, the key wait for one test of the flag.
+  // The one lock: a presentation pass holds it while it takes the marked
+  // rows and the palette and again while it applies what the window's
+  // events changed, never while it speaks to the display; a drawing
+  // operation holds it for that operation, the key wait for one test of
+  // the flag.
   std::mutex lock;
   // Nested acquisitions of the drawing side (main thread only); only the
   // outermost one takes `lock`.

@@ -29,12 +29,17 @@ enum class window_event_kind {
   picture_lost,
   // The maximise button, which asks for the full-screen switch.
   full_screen_request,
+  // The desktop itself put the window into full screen or took it out
+  // (sway's Mod+f); `full_screen` tells which. Only the Wayland layer
+  // tells of this.
+  full_screen_change,
 };
 
 struct window_event {
   window_event_kind kind;
   key_press key{};
   bool active = false;
+  bool full_screen = false;
 };
 
 class window_layer {
@@ -56,7 +61,10 @@ class window_layer {
   virtual void close() = 0;
 
   virtual void apply_palette(const palette& colours) = 0;
-  // The picture's rows as they stand now.
+  // The picture's rows as they stand now. The X11 and SDL layers send them
+  // at once; the Wayland layer takes note of them and sends the picture
+  // once next_event has no more events, in one commit with whatever the
+  // compositor's events asked of the window.
   virtual void show_rows(row_range rows) = 0;
 
   // The next event that the window system has for the program; nothing once

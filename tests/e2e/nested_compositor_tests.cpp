@@ -109,9 +109,11 @@ class e2e_nested_compositor : public ::testing::Test {
     return last_size_given_is_the_picture_s() ? found : std::nullopt;
   }
 
+  // The window's geometry holds libdecor's title bar where it draws one.
   static bool last_size_given_is_the_picture_s() {
     const auto sizes = window_sizes_given(session_->protocol_log());
-    return !sizes.empty() && sizes.back() == std::pair{plot_width, plot_height};
+    const int title_bar = session_->program_draws_title_bar() ? title_bar_height : 0;
+    return !sizes.empty() && sizes.back() == std::pair{plot_width, plot_height + title_bar};
   }
 
   // The output in full screen: `picture` enlarged by the largest whole

@@ -3,10 +3,12 @@
 // types on command. A seat whose keyboards come and go would give a client
 // that starts in between no keymap at all.
 //
-//   sigdots_test_keyboard COMMAND_FD
+//   sigdots_test_keyboard COMMAND_FD [SEAT]
 //
+// The keyboard goes onto the seat named SEAT, or onto the first seat offered.
 // Each line read from COMMAND_FD is a chord of Linux key codes, pressed in
-// order and released in reverse. Writes "ready" on standard output once the
+// order and released in reverse; after "+" only pressed, held down, and
+// after "-" only released. Writes "ready" on standard output once the
 // keyboard is on the seat, and "typed" after each chord once the compositor
 // has taken it. Ends at the end of its input. Like a real keyboard's, its
 // modifiers reach the compositor beside its keys: a virtual keyboard tells
@@ -31,14 +33,33 @@
 namespace {
 
 struct seat_globals {
+  const char* wanted_seat = nullptr;
+  std::vector<wl_seat*> seats;
   wl_seat* seat = nullptr;
   zwp_virtual_keyboard_manager_v1* manager = nullptr;
 };
 
-void add_global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-                std::uint32_t) {
+// wl_seat.name.
+constexpr std::uint32_t named_seat_version = 2;
+
+void seat_named(void* data, wl_seat* seat, const char* name) {
   auto* globals = static_cast<seat_globals*>(data);
-  if (std::strcmp(interface, wl_seat_interface.name) == 0 && globals->seat == nullptr) {
+  if (std::strcmp(name, globals->wanted_seat) == 0) globals->seat = seat;
+}
+
+const wl_seat_listener seat_listener{[](void*, wl_seat*, std::uint32_t) {}, seat_named};
+
+void add_global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                std::uint32_t version) {
+  auto* globals = static_cast<seat_globals*>(data);
+  if (std::strcmp(interface, wl_seat_interface.name) == 0 && globals->wanted_seat != nullptr &&
+      version >= named_seat_version) {
+    auto* const seat = static_cast<wl_seat*>(
+        wl_registry_bind(registry, name, &wl_seat_interface, named_seat_version));
+    wl_seat_add_listener(seat, &seat_listener, globals);
+    globals->seats.push_back(seat);
+  } else if (std::strcmp(interface, wl_seat_interface.name) == 0 &&
+             globals->wanted_seat == nullptr && globals->seat == nullptr) {
     globals->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
   } else if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0) {
     globals->manager = static_cast<zwp_virtual_keyboard_manager_v1*>(
@@ -123,13 +144,16 @@ void say(const char* word) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
+  if (argc != 2 && argc != 3) return 2;
   FILE* const commands = fdopen(std::atoi(argv[1]), "r");
   wl_display* const display = wl_display_connect(nullptr);
   if (commands == nullptr || display == nullptr) return 1;
   seat_globals globals;
+  if (argc == 3) globals.wanted_seat = argv[2];
   wl_registry_add_listener(wl_display_get_registry(display), &registry_listener, &globals);
-  if (wl_display_roundtrip(display) < 0 || globals.seat == nullptr || globals.manager == nullptr) {
+  // The seats' names come in answer to their binds.
+  if (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0 ||
+      globals.seat == nullptr || globals.manager == nullptr) {
     return 1;
   }
   zwp_virtual_keyboard_v1* const keyboard =
@@ -145,9 +169,17 @@ int main(int argc, char** argv) {
   std::size_t capacity = 0;
   while (getline(&line, &capacity, commands) > 0) {
     std::istringstream codes(line);
+    const char half = static_cast<char>(codes.peek());
+    if (half == '+' || half == '-') codes.get();
     std::vector<std::uint32_t> chord;
     for (std::uint32_t code = 0; codes >> code;) chord.push_back(code);
-    type_chord(keyboard, state.get(), chord);
+    if (half == '+') {
+      for (const std::uint32_t key : chord) press(keyboard, state.get(), key, true);
+    } else if (half == '-') {
+      for (const std::uint32_t key : chord) press(keyboard, state.get(), key, false);
+    } else {
+      type_chord(keyboard, state.get(), chord);
+    }
     if (wl_display_roundtrip(display) < 0) return 1;
     say("typed");
   }

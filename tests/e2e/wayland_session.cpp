@@ -55,7 +55,8 @@ void collect_views(const json& node, std::vector<wayland_view>& views) {
     views.push_back({name != node.end() && name->is_string() ? name->get<std::string>() : "",
                      number(node, "pid"), node.value("shell", ""),
                      node.value("type", "") == "floating_con", number(node, "fullscreen_mode") != 0,
-                     node.value("focused", false), number(rect, "x") + number(window_rect, "x"),
+                     node.value("focused", false), node.value("inhibit_idle", false),
+                     number(rect, "x") + number(window_rect, "x"),
                      number(rect, "y") + number(window_rect, "y"), number(window_rect, "width"),
                      number(window_rect, "height")});
   }
@@ -126,15 +127,17 @@ wayland_session::wayland_session()
     failure_ = compositor_.failure();
     return;
   }
-  start_keyboard();
+  start_keyboard(keyboard_);
 }
 
-// The keyboard ends at the end of its commands.
-wayland_session::~wayland_session() {
-  if (keyboard_commands_fd_ >= 0) close(keyboard_commands_fd_);
+wayland_session::~wayland_session() = default;
+
+// A keyboard ends at the end of its commands.
+wayland_session::test_keyboard::~test_keyboard() {
+  if (commands_fd >= 0) close(commands_fd);
 }
 
-bool wayland_session::start_keyboard() {
+bool wayland_session::start_keyboard(test_keyboard& keyboard, const std::string& seat) {
   // A socket rather than a pipe: a write to a keyboard that has gone must
   // fail rather than end the test with SIGPIPE.
   std::array<int, 2> ends{};
@@ -144,38 +147,66 @@ bool wayland_session::start_keyboard() {
   }
   // Only the one end goes to the keyboard.
   fcntl(ends[0], F_SETFD, 0);
-  const bool started = keyboard_.start({compositor_.client_program(SIGDOTS_TEST_KEYBOARD),
-                                        {std::to_string(ends[0])},
-                                        client_environment(),
-                                        "/",
-                                        compositor_.identity()});
+  std::vector<std::string> arguments{std::to_string(ends[0])};
+  if (!seat.empty()) arguments.push_back(seat);
+  const bool started =
+      keyboard.process.start({compositor_.client_program(SIGDOTS_TEST_KEYBOARD), arguments,
+                              client_environment(), "/", compositor_.identity()});
   close(ends[0]);
-  keyboard_commands_fd_ = ends[1];
+  keyboard.commands_fd = ends[1];
   const auto deadline = std::chrono::steady_clock::now() + desktop_start_limit;
-  while (started && !keyboard_.wait_for_end(desktop_poll_interval) &&
+  while (started && !keyboard.process.wait_for_end(desktop_poll_interval) &&
          std::chrono::steady_clock::now() < deadline) {
-    if (count_of(keyboard_.standard_output(), "ready\n") == 1) return true;
+    if (count_of(keyboard.process.standard_output(), "ready\n") == 1) return true;
   }
-  failure_ = "the tests' keyboard did not come onto sway's seat: " + output_of(keyboard_) +
-             (keyboard_.has_ended() ? " (ended)" : "");
+  failure_ = "the tests' keyboard did not come onto sway's seat " + seat + ": " +
+             output_of(keyboard.process) + (keyboard.process.has_ended() ? " (ended)" : "");
+  return false;
+}
+
+bool wayland_session::type(test_keyboard& keyboard, const std::vector<std::uint32_t>& chord,
+                           const std::string& half) {
+  std::string line = half;
+  for (const std::uint32_t key : chord) line += std::to_string(key) + " ";
+  line += "\n";
+  if (send(keyboard.commands_fd, line.data(), line.size(), MSG_NOSIGNAL) !=
+      static_cast<ssize_t>(line.size())) {
+    return false;
+  }
+  ++keyboard.chords_sent;
+  const auto deadline = std::chrono::steady_clock::now() + tool_limit;
+  while (!keyboard.process.wait_for_end(desktop_poll_interval) &&
+         std::chrono::steady_clock::now() < deadline) {
+    if (count_of(keyboard.process.standard_output(), "typed\n") == keyboard.chords_sent) {
+      return true;
+    }
+  }
   return false;
 }
 
 bool wayland_session::press_keys(const std::vector<std::uint32_t>& chord) {
-  std::string line;
-  for (const std::uint32_t key : chord) line += std::to_string(key) + " ";
-  line += "\n";
-  if (send(keyboard_commands_fd_, line.data(), line.size(), MSG_NOSIGNAL) !=
-      static_cast<ssize_t>(line.size())) {
+  return type(keyboard_, chord);
+}
+
+bool wayland_session::hold_keys(const std::vector<std::uint32_t>& chord) {
+  return type(keyboard_, chord, "+");
+}
+
+bool wayland_session::let_go(const std::vector<std::uint32_t>& chord) {
+  return type(keyboard_, chord, "-");
+}
+
+bool wayland_session::add_seat(const std::string& name) {
+  if (!run_tool("swaymsg", {"seat", name, "fallback", "false"})) {
+    failure_ = "sway made no seat " + name;
     return false;
   }
-  ++chords_sent_;
-  const auto deadline = std::chrono::steady_clock::now() + tool_limit;
-  while (!keyboard_.wait_for_end(desktop_poll_interval) &&
-         std::chrono::steady_clock::now() < deadline) {
-    if (count_of(keyboard_.standard_output(), "typed\n") == chords_sent_) return true;
-  }
-  return false;
+  added_seat_keyboard_ = std::make_unique<test_keyboard>();
+  return start_keyboard(*added_seat_keyboard_, name);
+}
+
+bool wayland_session::press_keys_on_added_seat(const std::vector<std::uint32_t>& chord) {
+  return added_seat_keyboard_ != nullptr && type(*added_seat_keyboard_, chord);
 }
 
 std::vector<std::string> wayland_session::client_environment() const {
@@ -241,6 +272,12 @@ std::optional<rgb_image> wayland_session::capture(int x, int y, int width, int h
 
 bool wayland_session::request_close(const std::string& title) const {
   return run_tool("swaymsg", {"[title=\"^" + title + "$\"] kill"}).has_value();
+}
+
+bool wayland_session::set_full_screen(int pid, bool full_screen) const {
+  return run_tool("swaymsg", {"[pid=" + std::to_string(pid) + "] fullscreen " +
+                              (full_screen ? "enable" : "disable")})
+      .has_value();
 }
 
 bool wayland_session::pause_compositor() const {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,8 @@ struct wayland_view {
   bool floating = false;
   bool full_screen = false;
   bool focused = false;
+  // sway's inhibit_idle: the screen saver is held off while it is shown.
+  bool inhibits_idle = false;
   // The client's own area on the output, without sway's border.
   int x = 0;
   int y = 0;
@@ -87,6 +90,20 @@ class wayland_session {
   // Presses the keys in order and releases them in reverse, as one chord.
   // Linux key codes (KEY_ESC, ...); true once the compositor has taken them.
   bool press_keys(const std::vector<std::uint32_t>& chord);
+  // Presses the keys and holds them down; lets them go.
+  bool hold_keys(const std::vector<std::uint32_t>& chord);
+  bool let_go(const std::vector<std::uint32_t>& chord);
+
+  // Adds the seat `name` beside sway's own, as a second user's keyboard at
+  // the same desktop: a seat of its own that takes no device but the tests'
+  // second keyboard. True once that keyboard is on it.
+  bool add_seat(const std::string& name);
+  // Presses the keys on the added seat's keyboard, as press_keys does.
+  bool press_keys_on_added_seat(const std::vector<std::uint32_t>& chord);
+
+  // Puts the window of the process `pid` into full screen or takes it out,
+  // as sway's Mod+f does.
+  bool set_full_screen(int pid, bool full_screen) const;
 
   // Asks the window with this title to close, as a click on its close button
   // would.
@@ -101,18 +118,29 @@ class wayland_session {
   bool compositor_killed() const { return compositor_.process().has_ended(); }
 
  private:
-  bool start_keyboard();
+  // One of the tests' keyboards, typing on command.
+  struct test_keyboard {
+    test_support::child_process process;
+    int commands_fd = -1;
+    std::size_t chords_sent = 0;
+    ~test_keyboard();
+  };
+
+  // On the seat named `seat`, or on sway's first.
+  bool start_keyboard(test_keyboard& keyboard, const std::string& seat = "");
+  // `half` "+" or "-" before the chord holds its keys down or lets them go.
+  static bool type(test_keyboard& keyboard, const std::vector<std::uint32_t>& chord,
+                   const std::string& half = "");
   std::optional<std::string> run_tool(const std::string& name,
                                       const std::vector<std::string>& arguments) const;
   std::vector<std::string> client_environment() const;
   std::filesystem::path sway_socket() const;
 
-  // SDL looks for the seat's keyboard only when the program starts, so the
-  // keyboard is there before any program and stays to the end, which comes
-  // after sway's.
-  test_support::child_process keyboard_;
-  int keyboard_commands_fd_ = -1;
-  std::size_t chords_sent_ = 0;
+  // A seat whose keyboards come and go would give a program that starts in
+  // between no keymap, so the keyboard is there before any program and
+  // stays to the end, which comes after sway's.
+  test_keyboard keyboard_;
+  std::unique_ptr<test_keyboard> added_seat_keyboard_;
   output_scale scale_;
   wayland_compositor compositor_;
   std::string failure_;

@@ -32,6 +32,7 @@ constexpr auto stalled_end_limit = 1500ms;
 // A compositor that has died ends the program within this time.
 constexpr auto lost_compositor_end_limit = 1s;
 constexpr auto poll_interval = 5ms;
+constexpr auto added_seat_retry_interval = 50ms;
 
 std::string placement(const wayland_view& view) {
   return "window " + std::to_string(view.width) + "x" + std::to_string(view.height) + " at (" +
@@ -206,6 +207,14 @@ TEST_F(e2e_wayland, window_floats_at_640x480_titled_sigdots_and_shows_the_plot_p
   EXPECT_TRUE(still_running_after(run->process(), 0ms));
 }
 
+TEST_F(e2e_wayland, holds_the_screen_saver_off_while_it_waits) {
+  std::unique_ptr<sigdots_run> run;
+  ASSERT_TRUE(start_waiting_plot(run));
+  EXPECT_TRUE(eventually(focus_limit, [](const wayland_view& view) -> std::string {
+    return view.inhibits_idle ? "" : "sway does not show the window holding off idleness";
+  }));
+}
+
 struct key_case {
   const char* name;
   std::vector<std::uint32_t> chord;  // Linux key codes
@@ -264,6 +273,40 @@ TEST_F(e2e_wayland, a_waiting_program_wakes_for_nothing_until_a_key) {
   EXPECT_TRUE(ends_with(run->process(), 0, ""));
 }
 
+// A key counts as it goes down: one held down ends the program before it
+// is let go.
+TEST_F(e2e_wayland, a_key_held_down_ends_the_program_before_it_is_let_go) {
+  std::unique_ptr<sigdots_run> run;
+  ASSERT_TRUE(start_waiting_plot(run));
+  ASSERT_TRUE(session().hold_keys(letter_z));
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+  EXPECT_TRUE(session().let_go(letter_z));
+}
+
+// A second user at the same desktop, with a keyboard that sway keeps on a
+// seat of its own: there before the window, or added while it waits.
+TEST_F(e2e_wayland, a_key_on_a_second_seat_ends_the_program_with_exit_code_0) {
+  ASSERT_TRUE(session().add_seat("seat1")) << session().failure();
+  std::unique_ptr<sigdots_run> run;
+  ASSERT_TRUE(start_waiting_plot(run));
+  ASSERT_TRUE(session().press_keys_on_added_seat(letter_z));
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
+TEST_F(e2e_wayland, a_key_on_a_seat_added_during_the_wait_ends_the_program_with_exit_code_0) {
+  std::unique_ptr<sigdots_run> run;
+  ASSERT_TRUE(start_waiting_plot(run));
+  ASSERT_TRUE(session().add_seat("seat2")) << session().failure();
+  // The program takes keys from the new seat once it has heard of it, which
+  // may come after the seat's keyboard is ready: the keys go on until then.
+  const auto deadline = std::chrono::steady_clock::now() + end_limit;
+  while (still_runs(run->process()) && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_TRUE(session().press_keys_on_added_seat(letter_z));
+    std::this_thread::sleep_for(added_seat_retry_interval);
+  }
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
 TEST_F(e2e_wayland, a_close_request_from_the_compositor_ends_the_program_with_exit_code_0) {
   std::unique_ptr<sigdots_run> run;
   ASSERT_TRUE(start_waiting_plot(run));
@@ -283,6 +326,32 @@ TEST_F(e2e_wayland, alt_enter_switches_to_full_screen_and_back_while_the_program
   ASSERT_TRUE(session().press_keys(alt_enter));
   EXPECT_TRUE(shows_window(picture)) << "after the second Alt+Enter";
   ASSERT_TRUE(still_running_after(run->process(), still_waiting_time));
+
+  ASSERT_TRUE(session().press_keys(letter_z));
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
+// The compositor's own switch (sway's Mod+f) is the window's: the next
+// Alt+Enter goes the other way, both after the compositor's switch into
+// full screen and after its switch back.
+TEST_F(e2e_wayland, alt_enter_after_the_compositor_s_own_switch_goes_the_other_way) {
+  std::unique_ptr<sigdots_run> run;
+  ASSERT_TRUE(start_waiting_plot(run));
+  const rgb_image picture = expected_plot(typical_dots);
+  const int pid = run->process().pid();
+
+  ASSERT_TRUE(session().set_full_screen(pid, true));
+  EXPECT_TRUE(shows_full_screen(picture)) << "after the compositor's switch into full screen";
+  ASSERT_TRUE(session().press_keys(alt_enter));
+  EXPECT_TRUE(shows_window(picture)) << "after the Alt+Enter that followed it";
+
+  ASSERT_TRUE(session().press_keys(alt_enter));
+  EXPECT_TRUE(shows_full_screen(picture)) << "after the next Alt+Enter";
+  ASSERT_TRUE(session().set_full_screen(pid, false));
+  EXPECT_TRUE(shows_window(picture)) << "after the compositor's switch back";
+  ASSERT_TRUE(session().press_keys(alt_enter));
+  EXPECT_TRUE(shows_full_screen(picture)) << "after the Alt+Enter that followed it";
+  ASSERT_TRUE(still_running_after(run->process(), 0ms));
 
   ASSERT_TRUE(session().press_keys(letter_z));
   EXPECT_TRUE(ends_with(run->process(), 0, ""));

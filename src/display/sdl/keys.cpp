@@ -2,14 +2,11 @@
 
 #include <windows.h>
 
-#include <algorithm>
-#include <utility>
-
 namespace sigdots {
 namespace {
 
 // SDL names the keypad's keys alike whatever Num Lock says.
-constexpr std::pair<SDL_Keycode, key_identity> named_keys[] = {
+constexpr named_key<SDL_Keycode> named_keys[] = {
     {SDLK_RETURN, key_identity::enter},
     {SDLK_KP_ENTER, key_identity::keypad_enter},
     {SDLK_F1, key_identity::f1},
@@ -52,19 +49,13 @@ constexpr std::pair<SDL_Keycode, key_identity> named_keys[] = {
     {SDLK_KP_EQUALS, key_identity::keypad_operator},
 };
 
-key_identity identity_of(SDL_Keycode code) {
-  const auto found =
-      std::ranges::find(named_keys, code, &std::pair<SDL_Keycode, key_identity>::first);
-  return found == std::ranges::end(named_keys) ? key_identity::other : found->second;
-}
-
 }  // namespace
 
 // SDL gives a key that produces a character that character as its code;
 // every other key carries the scancode mark.
 key_press sdl_key_press(const SDL_Keysym& key) {
   const bool character = (key.sym & SDLK_SCANCODE_MASK) == 0;
-  return {identity_of(key.sym), character ? static_cast<char32_t>(key.sym) : U'\0',
+  return {identity_in(named_keys, key.sym), character ? static_cast<char32_t>(key.sym) : U'\0',
           (key.mod & KMOD_ALT) != 0};
 }
 

@@ -319,9 +319,8 @@ window_event sdl_display::activity_change() {
                          (flags & SDL_WINDOW_MINIMIZED) == 0);
 }
 
-// A key that reached the window proves that it has the keyboard, whatever
-// focus events came before it: weston gives the keyboard to the surface of
-// the title bar that was clicked, and SDL then tells only of a focus lost.
+// A key reaches only the window that has the keyboard, so it proves the
+// window active whatever focus events came before it, or failed to come.
 // An Enter press came with Alt, or as a repeat, where SDL or its own
 // message says so: the message knows the keys that SDL forgot, and SDL
 // knows Alt for a press sent as WM_KEYDOWN, whose message never carries it.

@@ -1,8 +1,8 @@
 #pragma once
 
 // The window on Wayland, spoken to through libwayland-client, its frame
-// through libdecor: the compositor's own title bar where it offers one,
-// libdecor's plugin's where it leaves that to the program. No SDL and no GL:
+// through libdecor: the compositor's own title bar where it answers that it
+// draws one, libdecor's plugin's where it leaves that to the program. No SDL and no GL:
 // the picture goes to the compositor in shared memory of the program's own.
 
 #include <memory>
@@ -11,7 +11,9 @@
 
 namespace sigdots {
 
-// SDL_VIDEODRIVER's name for Wayland, which this layer serves.
+// The name by which SDL_VIDEODRIVER asks for Wayland. The program has no
+// SDL on Linux; it reads the variable all the same, since those who set it
+// to keep SDL programs on one window system mean this one too.
 inline constexpr const char* wayland_driver_name = "wayland";
 
 struct wayland_connection {

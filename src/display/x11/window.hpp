@@ -12,7 +12,9 @@
 
 namespace sigdots {
 
-// SDL_VIDEODRIVER's name for X11, which this layer serves.
+// The name by which SDL_VIDEODRIVER asks for X11. The program has no SDL
+// on Linux; it reads the variable all the same, since those who set it to
+// keep SDL programs on one window system mean this one too.
 inline constexpr const char* x11_driver_name = "x11";
 
 // A layer on a connection to the X server that DISPLAY names; nothing when
