@@ -16,6 +16,9 @@ namespace {
 
 constexpr auto switch_limit = 5s;
 constexpr auto poll_interval = 5ms;
+// How long a window manager takes at most to take a window off the screen
+// that it minimises.
+constexpr auto minimise_limit = 2s;
 // Room for the picture twice over both ways, not three times either way,
 // and a margin above and below.
 constexpr screen_size large_screen{1280, 1024};
@@ -113,6 +116,32 @@ TEST_F(e2e_full_screen, a_maximise_request_switches_to_full_screen_while_the_pro
 
   ASSERT_TRUE(give_focus(session(), window, focus_limit));
   const KeySym letter[] = {XK_m};
+  ASSERT_TRUE(press_keys(session(), letter));
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
+// Minimised and activated again, as a task bar does, the window switches
+// as before: fluxbox deletes _NET_WM_STATE once no state is left, which is a
+// state like any other. i3 does not minimise; the window stays shown.
+TEST_F(e2e_full_screen, alt_enter_switches_after_the_window_was_minimised_and_restored) {
+  std::unique_ptr<sigdots_run> run;
+  Window window = None;
+  ASSERT_TRUE(start_waiting_plot(run, window));
+  const rgb_image picture = expected_plot(typical_dots);
+
+  request_minimise(session(), window);
+  const auto minimised_by = std::chrono::steady_clock::now() + minimise_limit;
+  while (is_viewable(session(), window) && std::chrono::steady_clock::now() < minimised_by) {
+    std::this_thread::sleep_for(poll_interval);
+  }
+  ASSERT_TRUE(give_focus(session(), window, focus_limit));
+  EXPECT_TRUE(shows_window(session(), picture, window)) << "after the restore";
+  const KeySym alt_enter[] = {XK_Alt_L, XK_Return};
+  ASSERT_TRUE(press_keys(session(), alt_enter));
+  EXPECT_TRUE(shows_full_screen(session(), picture, window));
+
+  ASSERT_TRUE(give_focus(session(), window, focus_limit));
+  const KeySym letter[] = {XK_r};
   ASSERT_TRUE(press_keys(session(), letter));
   EXPECT_TRUE(ends_with(run->process(), 0, ""));
 }

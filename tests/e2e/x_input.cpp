@@ -65,6 +65,11 @@ bool give_focus(const x_session& session, Window window, std::chrono::millisecon
   return false;
 }
 
+void request_minimise(const x_session& session, Window window) {
+  XIconifyWindow(session.display(), window, DefaultScreen(session.display()));
+  XSync(session.display(), False);
+}
+
 bool wait_for_focus(const x_session& session, Window window, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!has_focus(session, window)) {

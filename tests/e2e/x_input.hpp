@@ -48,6 +48,10 @@ KeyCode spare_key_code(const x_session& session);
 // Presses and releases the key of this code, whatever its keysym.
 void press_key_code(const x_session& session, KeyCode code);
 
+// The minimise that a task bar or `xdotool windowminimize` asks for: the
+// ICCCM's WM_CHANGE_STATE to the iconic state, through the root window.
+void request_minimise(const x_session& session, Window window);
+
 // A click with the first button on the middle of the window.
 void click(const x_session& session, Window window);
 
