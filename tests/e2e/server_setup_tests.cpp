@@ -14,8 +14,8 @@
 #include <X11/keysym.h>
 
 #include <chrono>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -305,8 +305,7 @@ TEST_P(e2e_server_setup, shows_the_exact_picture_and_a_key_ends_the_run) {
     ASSERT_TRUE(write_untrusted_authority(session(), authority));
     overrides.push_back("XAUTHORITY=" + authority.string());
   }
-  sigdots_run run(typical_case, link ? link->display_name() : session().display_name(),
-                        overrides);
+  sigdots_run run(typical_case, link ? link->display_name() : session().display_name(), overrides);
   Window window = None;
   ASSERT_TRUE(wait_for_window(run.process(), window));
   EXPECT_TRUE(centred_in_time(session(), window, setup.monitor));
@@ -317,7 +316,8 @@ TEST_P(e2e_server_setup, shows_the_exact_picture_and_a_key_ends_the_run) {
     session_to_change().kill_window_manager();
     ASSERT_TRUE(has_focus_in_time(session(), window));
   } else if (setup.manager_change == window_manager_change::started) {
-    ASSERT_TRUE(session_to_change().start_window_manager(*window_manager_named(setup.started_later)));
+    ASSERT_TRUE(
+        session_to_change().start_window_manager(*window_manager_named(setup.started_later)));
     ASSERT_TRUE(has_focus_in_time(session(), window));
   }
   if (!setup.screen_change.empty() && !setup.full_screen_before_change) {

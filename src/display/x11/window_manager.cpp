@@ -170,8 +170,8 @@ bool x11_window_manager::take_answers() {
 }
 
 void x11_window_manager::property_changed(const xcb_property_notify_event_t& change) {
-  if (change.window == screen_.root && (change.atom == atoms_[net_supporting_wm_check] ||
-                                        change.atom == atoms_[net_supported])) {
+  if (change.window == screen_.root &&
+      (change.atom == atoms_[net_supporting_wm_check] || change.atom == atoms_[net_supported])) {
     ask_presence();
   }
 }
