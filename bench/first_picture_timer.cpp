@@ -55,8 +55,6 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-constexpr int window_width = 640;
-constexpr int window_height = 480;
 constexpr int default_settle_ms = 1000;
 // Gives up when no picture has settled by then.
 constexpr std::chrono::seconds give_up_after{20};
@@ -76,11 +74,11 @@ bool has_title(Display* display, Window window, std::string_view title) {
   return same;
 }
 
+// Of whatever size: 640x480, or that at the desktop's scale.
 bool is_shown_plot(Display* display, Window window, std::string_view title) {
   XWindowAttributes attributes{};
   return XGetWindowAttributes(display, window, &attributes) != 0 &&
-         attributes.map_state == IsViewable && attributes.width == window_width &&
-         attributes.height == window_height && has_title(display, window, title);
+         attributes.map_state == IsViewable && has_title(display, window, title);
 }
 
 // The window's pixels, read through shared memory: the server copies them
@@ -93,9 +91,9 @@ class window_capture {
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, window, &attributes) == 0) return;
     image_ = XShmCreateImage(display, attributes.visual, attributes.depth, ZPixmap, nullptr,
-                             &segment_, window_width, window_height);
+                             &segment_, attributes.width, attributes.height);
     if (image_ == nullptr) return;
-    const auto size = static_cast<std::size_t>(image_->bytes_per_line) * window_height;
+    const auto size = static_cast<std::size_t>(image_->bytes_per_line) * image_->height;
     segment_.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     if (segment_.shmid < 0) return;
     segment_.shmaddr = image_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
@@ -120,7 +118,7 @@ class window_capture {
   // The window's pixels, empty when they could not be read.
   std::vector<char> pixels() {
     if (!attached_ || XShmGetImage(display_, window_, image_, 0, 0, AllPlanes) == 0) return {};
-    const auto size = static_cast<std::size_t>(image_->bytes_per_line) * window_height;
+    const auto size = static_cast<std::size_t>(image_->bytes_per_line) * image_->height;
     return {image_->data, image_->data + size};
   }
 

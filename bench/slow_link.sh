@@ -9,7 +9,10 @@
 # complete picture, the proxy's count of waits on the server (pauses in the
 # client's sending that an answer of the server's ended; see the proxy)
 # before the picture and in the whole run, and the client's connections;
-# for sigdots also the time from a key pressed through XTEST to its end.
+# for sigdots also the time from a key pressed through XTEST to its end,
+# and for both the bytes that the client sent over the link. Given a
+# desktop scale (Xft.dpi), the root's RESOURCE_MANAGER holds it, as xrdb
+# would set it, on a screen of 1920x1200 where the scaled window has room.
 # Medians of the runs. Exits non-zero when sigdots misses a target: the
 # complete picture in at most half of xlogo's time to its window, at most 6
 # waits before it, the end within 3 round trips of the key.
@@ -17,8 +20,9 @@
 # Then, without the delay, xtrace lists for sigdots the requests that the
 # server answered during the first two seconds, counted by kind: the
 # sources of the waits.
-# Usage: bench/slow_link.sh [program] [timer] [runs] [delay_ms]
-#        (defaults: build/sigdots, build/bench/first_picture_timer, 3, 20)
+# Usage: bench/slow_link.sh [program] [timer] [runs] [delay_ms] [xft_dpi]
+#        (defaults: build/sigdots, build/bench/first_picture_timer, 3, 20,
+#        no resource)
 set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
@@ -29,6 +33,7 @@ program=$(realpath -m "${1:-build/sigdots}")
 timer=$(realpath -m "${2:-build/bench/first_picture_timer}")
 runs=${3:-3}
 delay_ms=${4:-20}
+xft_dpi=${5:-}
 typical_lines=10001
 settle_ms=500
 end_key=q
@@ -36,9 +41,14 @@ limit_picture_share=0.5
 limit_waits=6
 limit_key_round_trips=3
 require_built "$program" "$timer"
-scripts/install-deps.sh run mawk xvfb openbox x11-apps xtrace python3
+scripts/install-deps.sh run mawk xvfb openbox x11-apps x11-utils xtrace python3
 
-start_x_desktop "$(bench_work_directory)"
+if [ -n "$xft_dpi" ]; then
+  start_x_desktop "$(bench_work_directory)" 1920x1200
+  xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t%s\n' "$xft_dpi")"
+else
+  start_x_desktop "$(bench_work_directory)"
+fi
 work=$x_desktop_work
 server=${DISPLAY#:}
 python3 bench/slow_link_proxy.py "$server" "$delay_ms" "$work/links.log" "$work/slow_display" &
@@ -67,14 +77,14 @@ for client in "${clients[@]}"; do
 done
 
 # link_figures_since LINE START PICTURE_MS: from the proxy's log after line
-# LINE, the waits that ended before the picture, the waits of the whole run
-# and the number of connections.
+# LINE, the waits that ended before the picture, the waits of the whole run,
+# the number of connections and the bytes that the client sent on them.
 link_figures_since() {
   mawk -v after="$1" -v picture_at="$(mawk -v s="$2" -v p="$3" 'BEGIN { printf "%.6f", s + p / 1000 }')" '
     NR <= after { next }
     $1 == "wait" && $3 <= picture_at { before++ }
-    $1 == "connection" { all += $3; n++ }
-    END { printf "%d %d %d\n", before, all, n }' "$work/links.log"
+    $1 == "connection" { all += $3; n++; sent += $5 }
+    END { printf "%d %d %d %d\n", before, all, n, sent }' "$work/links.log"
 }
 
 : >"$work/links.log"
@@ -98,21 +108,22 @@ echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 column() { mawk -v n="$2" '{ print $n }' "$work/$1.times" | median; }
 round_trip_ms=$((2 * delay_ms))
 echo "Through a link that delays each direction by $delay_ms ms (a round trip of" \
-  "$round_trip_ms ms); medians of $runs runs"
-printf '%-10s %10s %10s %14s %10s %12s %12s\n' client "ms window" "ms picture" \
-  "waits before" "waits all" connections "key to end"
+  "$round_trip_ms ms); medians of $runs runs; Xft.dpi ${xft_dpi:-not set}"
+printf '%-10s %10s %10s %14s %10s %12s %12s %12s\n' client "ms window" "ms picture" \
+  "waits before" "waits all" connections "bytes sent" "key to end"
 for client in "${clients[@]}"; do
   key_column=-
-  [ "$client" = sigdots ] && key_column=$(printf '%.1f' "$(column "$client" 6)")
-  printf '%-10s %10.1f %10.1f %14d %10d %12d %12s\n' "$client" "$(column "$client" 1)" \
+  [ "$client" = sigdots ] && key_column=$(printf '%.1f' "$(column "$client" 7)")
+  printf '%-10s %10.1f %10.1f %14d %10d %12d %12d %12s\n' "$client" "$(column "$client" 1)" \
     "$(column "$client" 2)" "$(column "$client" 3)" "$(column "$client" 4)" \
-    "$(column "$client" 5)" "$key_column"
+    "$(column "$client" 5)" "$(column "$client" 6)" "$key_column"
 done
-echo "sigdots runs (ms window, ms picture, waits before, waits all, connections, key to end):" \
+echo "sigdots runs (ms window, ms picture, waits before, waits all, connections, bytes sent," \
+  "key to end):" \
   "$(tr '\n' ';' <"$work/sigdots.times")"
 status=0
 mawk -v picture="$(column sigdots 2)" -v xlogo="$(column xlogo 1)" \
-  -v waits="$(column sigdots 3)" -v key="$(column sigdots 6)" -v trip="$round_trip_ms" \
+  -v waits="$(column sigdots 3)" -v key="$(column sigdots 7)" -v trip="$round_trip_ms" \
   -v share="$limit_picture_share" -v max_waits="$limit_waits" \
   -v max_trips="$limit_key_round_trips" 'BEGIN {
   printf "sigdots complete picture / xlogo window: %.2f (limit %.2f)\n", picture / xlogo, share

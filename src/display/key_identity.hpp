@@ -49,6 +49,8 @@ struct key_press {
   // The character the key produces without Shift or Ctrl, 0 for none.
   char32_t character = 0;
   bool alt_held = false;
+  // A held key's repeat, as the window system tells it.
+  bool repeat = false;
   friend bool operator==(const key_press&, const key_press&) = default;
 };
 

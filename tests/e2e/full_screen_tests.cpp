@@ -110,6 +110,73 @@ TEST_F(e2e_full_screen, alt_enter_switches_to_full_screen_and_back_while_the_pro
   EXPECT_TRUE(ends_with(run->process(), 0, ""));
 }
 
+// The sizes that the window manager (or the program itself) gives the
+// window, as it gives them, seen by a client of the test's own.
+class size_watch {
+ public:
+  size_watch(const x_session& session, Window window)
+      : display_(XOpenDisplay(session.display_name().c_str())) {
+    if (display_ == nullptr) return;
+    XSelectInput(display_, window, StructureNotifyMask);
+    XSync(display_, False);
+  }
+  ~size_watch() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  size_watch(const size_watch&) = delete;
+  size_watch& operator=(const size_watch&) = delete;
+
+  bool watching() const { return display_ != nullptr; }
+
+  // How often the window came back to 640x480 after it had covered the
+  // screen.
+  int returns_to_window() {
+    XSync(display_, False);
+    while (XPending(display_) > 0) {
+      XEvent event{};
+      XNextEvent(display_, &event);
+      if (event.type != ConfigureNotify) continue;
+      const XConfigureEvent& change = event.xconfigure;
+      if (change.width == large_screen.width && change.height == large_screen.height) {
+        covered_screen_ = true;
+      } else if (covered_screen_ && change.width == plot_width && change.height == plot_height) {
+        covered_screen_ = false;
+        ++returns_;
+      }
+    }
+    return returns_;
+  }
+
+ private:
+  Display* display_;
+  bool covered_screen_ = false;
+  int returns_ = 0;
+};
+
+// The server repeats a held key about 25 times a second after 660 ms: each
+// repeat of Enter is another press, but Alt+Enter held switches once.
+TEST_F(e2e_full_screen, alt_enter_held_switches_to_full_screen_once) {
+  constexpr auto hold_time = 1500ms;
+  std::unique_ptr<sigdots_run> run;
+  Window window = None;
+  ASSERT_TRUE(start_waiting_plot(run, window));
+  const rgb_image picture = expected_plot(typical_dots);
+  size_watch sizes(session(), window);
+  ASSERT_TRUE(sizes.watching());
+
+  const KeySym alt_enter[] = {XK_Alt_L, XK_Return};
+  ASSERT_TRUE(press_keys(session(), alt_enter, hold_time));
+  EXPECT_TRUE(shows_full_screen(session(), picture, window));
+  ASSERT_TRUE(still_running_after(run->process(), still_waiting_time));
+  EXPECT_EQ(sizes.returns_to_window(), 0);
+  EXPECT_TRUE(shows_full_screen(session(), picture, window));
+
+  ASSERT_TRUE(give_focus(session(), window, focus_limit));
+  const KeySym letter[] = {XK_h};
+  ASSERT_TRUE(press_keys(session(), letter));
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
 TEST_F(e2e_full_screen, a_maximise_request_switches_to_full_screen_while_the_program_waits) {
   std::unique_ptr<sigdots_run> run;
   Window window = None;

@@ -45,6 +45,20 @@ rgb_image enlarged(const rgb_image& picture, int scale) {
   return large;
 }
 
+// In floating point, apart from the program's integer arithmetic: each
+// pixel's centre, (x + 1/2) / width of the way along, lands in the source
+// pixel that it shows.
+rgb_image resampled(const rgb_image& picture, int width, int height) {
+  rgb_image sized(width, height, black);
+  for (int y = 0; y < height; ++y) {
+    const int source_y = static_cast<int>((y + 0.5) * picture.height() / height);
+    for (int x = 0; x < width; ++x) {
+      sized.set(x, y, picture.at(static_cast<int>((x + 0.5) * picture.width() / width), source_y));
+    }
+  }
+  return sized;
+}
+
 rgb_image centred_on_black(const rgb_image& picture, int width, int height) {
   rgb_image whole(width, height, black);
   const int left = (width - picture.width()) / 2;

@@ -59,6 +59,10 @@ rgb_image expected_plot(std::span<const pixel_position> dots);
 // Every pixel of `picture` as a square of scale x scale pixels.
 rgb_image enlarged(const rgb_image& picture, int scale);
 
+// `picture` drawn at width x height by nearest neighbour: each pixel the
+// picture's pixel nearest to its centre.
+rgb_image resampled(const rgb_image& picture, int width, int height);
+
 // `picture` in the middle of a black width x height image.
 rgb_image centred_on_black(const rgb_image& picture, int width, int height);
 

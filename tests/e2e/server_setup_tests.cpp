@@ -4,18 +4,23 @@
 // the root window (also over a slow link), one that dies or starts while
 // the program runs, a client that the server does not trust, a server
 // without RandR, two monitors side by side on one screen, a screen that
-// grows or loses a monitor while the program runs, and Alt on another
-// modifier than the usual one. Each row: the window centred in its monitor
-// with the exact picture, where the row says so full screen on Alt+Enter
-// (the window manager's, or without one the window's own), and a key that
-// ends the run, with the focus given by the window manager or, without
-// one, taken by the window itself.
+// grows or loses a monitor while the program runs, Alt on another modifier
+// than the usual one, a very large screen reached over TCP, and the
+// desktop's scale set by Xft.dpi, the window then drawn at the scale's
+// size. Each row: the window centred in its monitor with the exact picture,
+// where the row says so full screen on Alt+Enter (the window manager's, or
+// without one the window's own), and a key that ends the run, with the
+// focus given by the window manager or, without one, taken by the window
+// itself.
 
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -31,6 +36,11 @@
 
 namespace sigdots::e2e {
 namespace {
+
+struct picture_size {
+  int width;
+  int height;
+};
 
 struct screen_part {
   int x = 0;
@@ -71,6 +81,19 @@ struct server_setup {
   int full_screen_scale_before_change = 1;
   screen_part full_screen{};
   int full_screen_scale = 1;
+  // Another client holds every free cell of the default colour map as the
+  // program starts.
+  bool colour_map_taken = false;
+  screen_size screen = desktop_screen;
+  // The program reaches the server over the loopback network, where no
+  // memory is shared with it.
+  bool over_tcp = false;
+  // The most memory the program may have held by the end of the run.
+  std::optional<long> resident_peak_limit_kib{};
+  // The root's RESOURCE_MANAGER property as the program starts, and the
+  // size of the window that shows the whole picture at its scale.
+  const char* resources = nullptr;
+  picture_size window{plot_width, plot_height};
   // Where the pointer goes before the screen change.
   std::optional<pixel_position> pointer_before_change{};
   window_manager_change manager_change = window_manager_change::none;
@@ -176,6 +199,54 @@ server_setup window_manager_started(const char* name, const char* manager) {
           .started_later = manager};
 }
 
+// A screen of 7680x4320 (8K), over TCP: full screen at 9x is a picture of
+// 100 MB at 4 bytes a pixel, which the program sends without holding it.
+constexpr long waiting_memory_limit_kib = 16 * 1024;
+server_setup big_screen_over_tcp() {
+  constexpr screen_part whole{0, 0, 7680, 4320};
+  return {.name = "big_screen_over_tcp",
+          .depth = 24,
+          .window_manager = "none",
+          .switches_to_full_screen = true,
+          .monitor = whole,
+          .full_screen = whole,
+          .full_screen_scale = 9,
+          .screen = {whole.width, whole.height},
+          .over_tcp = true,
+          .resident_peak_limit_kib = waiting_memory_limit_kib};
+}
+
+// The desktop's scale as xrdb sets it, on a screen where the window has
+// room at the row's scale. Full screen at 192 stays the largest whole
+// number that fits, 3 on 2560x1600.
+constexpr screen_part wide_screen{0, 0, 1920, 1200};
+constexpr screen_part larger_screen{0, 0, 2560, 1600};
+server_setup at_desktop_scale(const char* name, const char* resources, picture_size window,
+                              const screen_part& screen = wide_screen, int depth = 24,
+                              std::vector<std::string> server_arguments = {}) {
+  return {.name = name,
+          .depth = depth,
+          .server_arguments = std::move(server_arguments),
+          .monitor = screen,
+          .screen = {screen.width, screen.height},
+          .resources = resources,
+          .window = window};
+}
+server_setup full_screen_at_desktop_scale(const char* name, const char* window_manager,
+                                          const char* resources, picture_size window) {
+  constexpr screen_part screen = larger_screen;
+  return {.name = name,
+          .depth = 24,
+          .window_manager = window_manager,
+          .switches_to_full_screen = true,
+          .monitor = screen,
+          .full_screen = screen,
+          .full_screen_scale = 3,
+          .screen = {screen.width, screen.height},
+          .resources = resources,
+          .window = window};
+}
+
 // Xvfb's -cc picks the class of the root's visual: 2 fixed colours
 // (StaticColor), 3 colour-mapped (PseudoColor), 4 true colour.
 const server_setup setups[] = {
@@ -184,6 +255,12 @@ const server_setup setups[] = {
     {"depth_15", 15, {}, "openbox"},
     {"depth_8_true_colour", 8, {"-cc", "4"}, "openbox"},
     {"depth_8_colour_mapped", 8, {"-cc", "3"}, "openbox"},
+    // Xvfb's 8-bit screen offers a true-colour visual beside its
+    // colour-mapped root: the window takes it where the cells are gone.
+    {.name = "depth_8_colour_mapped_with_no_free_cells",
+     .depth = 8,
+     .server_arguments = {"-cc", "3"},
+     .colour_map_taken = true},
     {"depth_30", 30, {}, "openbox"},
     // A root visual of fixed colours: the window takes a true-colour visual
     // of the screen with a colour map of its own.
@@ -215,13 +292,60 @@ const server_setup setups[] = {
      .switches_to_full_screen = true,
      .untrusted = true},
     {.name = "alt_on_mod3", .depth = 24, .switches_to_full_screen = true, .alt_on_mod3 = true},
+    big_screen_over_tcp(),
+    at_desktop_scale("desktop_scale_96", "Xft.dpi:\t96\n", {640, 480}),
+    // Among a desktop's other resources, as GNOME's settings write them.
+    at_desktop_scale("desktop_scale_192",
+                     "Xcursor.size:\t48\nXft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n",
+                     {1280, 960}),
+    at_desktop_scale("desktop_scale_144", "Xft.dpi:\t144\n", {960, 720}),
+    at_desktop_scale("desktop_scale_288", "Xft.dpi:\t288\n", {1920, 1440}, larger_screen),
+    at_desktop_scale("desktop_scale_192_colour_mapped", "Xft.dpi:\t192\n", {1280, 960}, wide_screen,
+                     8, {"-cc", "3"}),
+    full_screen_at_desktop_scale("desktop_scale_192_full_screen", "openbox", "Xft.dpi:\t192\n",
+                                 {1280, 960}),
+    // The window's own full screen, from a fractional scale.
+    full_screen_at_desktop_scale("desktop_scale_144_own_full_screen", "none", "Xft.dpi:\t144\n",
+                                 {960, 720}),
+};
+
+// A client of the test's own that allocates every cell of the default
+// colour map that no other client holds, and keeps them while it lives.
+class colour_map_hoard {
+ public:
+  explicit colour_map_hoard(const x_session& session)
+      : display_(XOpenDisplay(session.display_name().c_str())) {
+    if (display_ == nullptr) return;
+    const Colormap map = DefaultColormap(display_, DefaultScreen(display_));
+    constexpr unsigned int colour_map_size = 256;
+    std::vector<unsigned long> pixels(colour_map_size);
+    for (unsigned int count = colour_map_size; count > 0;) {
+      if (XAllocColorCells(display_, map, False, nullptr, 0, pixels.data(), count) != 0) {
+        taken_ += count;
+      } else {
+        count /= 2;
+      }
+    }
+    XSync(display_, False);
+  }
+  ~colour_map_hoard() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  colour_map_hoard(const colour_map_hoard&) = delete;
+  colour_map_hoard& operator=(const colour_map_hoard&) = delete;
+
+  bool holds_cells() const { return taken_ > 0; }
+
+ private:
+  Display* display_;
+  unsigned int taken_ = 0;
 };
 
 class e2e_server_setup : public e2e_test, public ::testing::WithParamInterface<server_setup> {
  protected:
   static void SetUpTestSuite() {}
   void SetUp() override {
-    start_session({desktop_screen.width, desktop_screen.height, GetParam().depth},
+    start_session({GetParam().screen.width, GetParam().screen.height, GetParam().depth},
                   GetParam().server_arguments, window_manager_named(GetParam().window_manager),
                   GetParam().server);
     e2e_test::SetUp();
@@ -230,12 +354,23 @@ class e2e_server_setup : public e2e_test, public ::testing::WithParamInterface<s
 
 constexpr auto place_poll_interval = 5ms;
 
+// The largest resident set that the process has had (VmHWM), in KiB;
+// nothing where its status cannot be read.
+std::optional<long> resident_peak_kib(pid_t process) {
+  std::ifstream status("/proc/" + std::to_string(process) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(line.find_first_of("0123456789")));
+  }
+  return std::nullopt;
+}
+
 // The window is shown before the program knows the monitors, and moves to
 // its monitor's middle once it does.
 ::testing::AssertionResult centred_in_time(const x_session& session, Window window,
-                                           const screen_part& monitor) {
-  const int centred_x = monitor.x + (monitor.width - plot_width) / 2;
-  const int centred_y = monitor.y + (monitor.height - plot_height) / 2;
+                                           const screen_part& monitor, picture_size size) {
+  const int centred_x = monitor.x + (monitor.width - size.width) / 2;
+  const int centred_y = monitor.y + (monitor.height - size.height) / 2;
   const auto deadline = std::chrono::steady_clock::now() + picture_limit;
   std::optional<window_geometry> seen;
   do {
@@ -289,28 +424,41 @@ void warp_pointer(const x_session& session, pixel_position to) {
 
 TEST_P(e2e_server_setup, shows_the_exact_picture_and_a_key_ends_the_run) {
   const server_setup& setup = GetParam();
+  if (setup.resources != nullptr) {
+    XChangeProperty(session().display(), session().root(), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(setup.resources),
+                    static_cast<int>(std::strlen(setup.resources)));
+    XSync(session().display(), False);
+  }
   if (setup.pointer) warp_pointer(session(), *setup.pointer);
   if (setup.alt_on_mod3) {
     ASSERT_TRUE(move_alt_to_mod3(session()));
   }
+  std::optional<colour_map_hoard> hoard;
+  if (setup.colour_map_taken) {
+    hoard.emplace(session());
+    ASSERT_TRUE(hoard->holds_cells());
+  }
   std::optional<delayed_x_link> link;
-  std::vector<std::string> overrides;
-  const test_support::temporary_directory authority_directory;
-  if (setup.link_delay.count() > 0) {
+  if (setup.over_tcp || setup.link_delay.count() > 0) {
     link.emplace(session().display_name(), setup.link_delay);
     ASSERT_TRUE(link->ready());
   }
+  std::vector<std::string> overrides;
+  const test_support::temporary_directory authority_directory;
   if (setup.untrusted) {
     const std::filesystem::path authority = authority_directory.path() / "untrusted";
     ASSERT_TRUE(write_untrusted_authority(session(), authority));
     overrides.push_back("XAUTHORITY=" + authority.string());
   }
-  sigdots_run run(typical_case, link ? link->display_name() : session().display_name(), overrides);
+  const auto run = std::make_unique<sigdots_run>(
+      typical_case, link ? link->display_name() : session().display_name(), overrides);
   Window window = None;
-  ASSERT_TRUE(wait_for_window(run.process(), window));
-  EXPECT_TRUE(centred_in_time(session(), window, setup.monitor));
+  ASSERT_TRUE(wait_for_window(run->process(), window));
+  EXPECT_TRUE(centred_in_time(session(), window, setup.monitor, setup.window));
   const rgb_image picture = expected_plot(typical_dots);
-  EXPECT_TRUE(wait_for_picture(window, picture));
+  EXPECT_TRUE(
+      wait_for_picture(window, resampled(picture, setup.window.width, setup.window.height)));
   ASSERT_TRUE(has_focus_in_time(session(), window));
   if (setup.manager_change == window_manager_change::killed) {
     session_to_change().kill_window_manager();
@@ -344,13 +492,18 @@ TEST_P(e2e_server_setup, shows_the_exact_picture_and_a_key_ends_the_run) {
       session_to_change().kill_window_manager();
       ASSERT_TRUE(has_focus_in_time(session(), window));
       ASSERT_TRUE(press_keys(session(), alt_enter));
-      EXPECT_TRUE(centred_in_time(session(), window, setup.monitor));
+      EXPECT_TRUE(centred_in_time(session(), window, setup.monitor, setup.window));
       EXPECT_TRUE(wait_for_picture(window, picture));
     }
   }
+  if (setup.resident_peak_limit_kib) {
+    const std::optional<long> peak = resident_peak_kib(run->process().pid());
+    ASSERT_TRUE(peak);
+    EXPECT_LE(*peak, *setup.resident_peak_limit_kib) << "KiB resident at the most";
+  }
   const KeySym escape[] = {XK_Escape};
   ASSERT_TRUE(press_keys(session(), escape));
-  EXPECT_TRUE(ends_with(run.process(), 0, ""));
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(setups, e2e_server_setup, ::testing::ValuesIn(setups),

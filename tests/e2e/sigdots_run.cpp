@@ -28,14 +28,6 @@ constexpr auto segment_poll_interval = 10ms;
 
 std::string_view name_of(std::string_view entry) { return entry.substr(0, entry.find('=')); }
 
-// The build's own program, or the one that SIGDOTS_E2E_PROGRAM names: the
-// Windows build's sigdots.exe under wine (tests/e2e/CMakeLists.txt).
-std::filesystem::path program_under_test() {
-  const char* chosen = std::getenv("SIGDOTS_E2E_PROGRAM");
-  return chosen != nullptr && *chosen != '\0' ? std::filesystem::path(chosen)
-                                              : std::filesystem::path(SIGDOTS_BINARY);
-}
-
 desktop_access x_display_access(const std::optional<std::string>& display_name,
                                 const std::vector<std::string>& overrides) {
   desktop_access access{overrides};
@@ -46,6 +38,12 @@ desktop_access x_display_access(const std::optional<std::string>& display_name,
 }
 
 }  // namespace
+
+std::filesystem::path program_under_test() {
+  const char* chosen = std::getenv("SIGDOTS_E2E_PROGRAM");
+  return chosen != nullptr && *chosen != '\0' ? std::filesystem::path(chosen)
+                                              : std::filesystem::path(SIGDOTS_BINARY);
+}
 
 sigdots_run::sigdots_run(const std::optional<std::string>& fixture_case,
                          const std::optional<std::string>& display_name,

@@ -25,6 +25,10 @@ struct desktop_access {
   std::filesystem::path program = {};
 };
 
+// The build's own program, or the one that SIGDOTS_E2E_PROGRAM names: the
+// Windows build's sigdots.exe under wine (tests/e2e/CMakeLists.txt).
+std::filesystem::path program_under_test();
+
 class sigdots_run {
  public:
   // `fixture_case` nothing: no sample file. `display_name` nothing: neither

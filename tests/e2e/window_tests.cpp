@@ -7,9 +7,13 @@
 #include <unistd.h>
 
 #include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "e2e_test.hpp"
+#include "temporary_directory.hpp"
 #include "x_input.hpp"
 #include "x_window.hpp"
 
@@ -122,6 +126,56 @@ TEST_F(e2e_window, names_its_process_and_the_machine_it_runs_on) {
   EXPECT_EQ(cardinal_property(session(), window, session().atom("_NET_WM_PID")),
             run->process().pid());
   EXPECT_TRUE(still_running_after(run->process(), 0ms));
+}
+
+// A copy of the program under another file name, which is its window's
+// name: in UTF-8 for the EWMH's names; in Latin-1 (STRING) for the ICCCM's
+// where the name can be written in it, else under UTF8_STRING; WM_CLASS is
+// STRING alone. A file name that is no UTF-8 is named with U+FFFD in place
+// of its stray bytes.
+TEST_F(e2e_window, is_named_after_a_copy_of_the_program_in_each_property_s_own_encoding) {
+  struct renamed_copy {
+    std::string file_name;
+    std::string utf8;
+    std::optional<std::string> latin1;
+  };
+  const renamed_copy copies[] = {
+      {"sigd\xC3\xB6ts", "sigd\xC3\xB6ts", "sigd\xF6ts"},
+      {"sigd\xE2\x82\xACts.bin", "sigd\xE2\x82\xACts", std::nullopt},
+      {"sigd\xF6ts", "sigd\xEF\xBF\xBDts", std::nullopt},
+  };
+  const Atom utf8_string = session().atom("UTF8_STRING");
+  for (const renamed_copy& copy : copies) {
+    SCOPED_TRACE(copy.utf8);
+    const test_support::temporary_directory directory;
+    const std::filesystem::path program = directory.path() / copy.file_name;
+    std::error_code error;
+    ASSERT_TRUE(std::filesystem::copy_file(program_under_test(), program, error))
+        << error.message();
+    sigdots_run run(typical_case,
+                    desktop_access{{"DISPLAY=" + session().display_name()}, std::nullopt, program});
+    std::optional<Window> window;
+    const auto deadline = std::chrono::steady_clock::now() + window_limit;
+    while (!window && std::chrono::steady_clock::now() < deadline && still_runs(run.process())) {
+      window = find_window(session(), copy.utf8);
+    }
+    ASSERT_TRUE(window) << "seen: " << client_window_titles(session());
+
+    for (const char* utf8_name : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"}) {
+      EXPECT_EQ(text_property(session(), *window, session().atom(utf8_name), utf8_string),
+                copy.utf8)
+          << utf8_name;
+    }
+    const Atom icccm_type = copy.latin1 ? XA_STRING : utf8_string;
+    const std::string& icccm_text = copy.latin1 ? *copy.latin1 : copy.utf8;
+    EXPECT_EQ(text_property(session(), *window, XA_WM_NAME, icccm_type), icccm_text);
+    EXPECT_EQ(text_property(session(), *window, XA_WM_ICON_NAME, icccm_type), icccm_text);
+    // WM_CLASS is STRING alone, with the UTF-8 bytes where Latin-1 has no
+    // place for the name.
+    EXPECT_EQ(text_property(session(), *window, XA_WM_CLASS, XA_STRING),
+              icccm_text + '\0' + icccm_text + '\0');
+    EXPECT_TRUE(still_running_after(run.process(), 0ms));
+  }
 }
 
 // Captured as often as the server answers from the moment the window is

@@ -108,8 +108,10 @@ bool wait_for_focus(const x_session& session, Window window, std::chrono::millis
   return true;
 }
 
-bool press_keys(const x_session& session, std::span<const KeySym> keys) {
+bool press_keys(const x_session& session, std::span<const KeySym> keys,
+                std::chrono::milliseconds held) {
   Display* display = session.display();
+  if (held > 0ms) XAutoRepeatOn(display);
   std::vector<KeyCode> codes;
   for (const KeySym key : keys) {
     const KeyCode code = XKeysymToKeycode(display, key);
@@ -120,6 +122,7 @@ bool press_keys(const x_session& session, std::span<const KeySym> keys) {
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     pause_between_events(display);
   }
+  std::this_thread::sleep_for(held);
   for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
     XTestFakeKeyEvent(display, *code, False, CurrentTime);
     pause_between_events(display);

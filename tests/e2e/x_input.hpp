@@ -24,8 +24,10 @@ bool give_focus(const x_session& session, Window window, std::chrono::millisecon
 bool wait_for_focus(const x_session& session, Window window, std::chrono::milliseconds timeout);
 
 // Presses the keys in order and releases them in reverse order, as one chord
-// (Alt_L then Return is Alt+Enter). False when a key is not on the keyboard.
-bool press_keys(const x_session& session, std::span<const KeySym> keys);
+// (Alt_L then Return is Alt+Enter), holding them `held` long with the
+// server's auto-repeat on. False when a key is not on the keyboard.
+bool press_keys(const x_session& session, std::span<const KeySym> keys,
+                std::chrono::milliseconds held = {});
 
 // A key code given another keysym for as long as the object lives, as a
 // layout switch or xmodmap does: every client hears of the new mapping.

@@ -104,7 +104,7 @@ class sdl_display final : public window_layer {
   void keep_window_size();
   window_event activity_change(bool active);
   window_event activity_change();
-  window_event key_event(const SDL_Keysym& key);
+  window_event key_event(const SDL_KeyboardEvent& key);
   std::optional<window_event> handle_window_event(Uint8 event);
   std::optional<window_event> event_of(const SDL_Event& event);
   bool pump_due() const;
@@ -292,8 +292,9 @@ window_event sdl_display::activity_change() {
 // A key that reached the window proves that it has the keyboard, whatever
 // focus events came before it: weston gives the keyboard to the surface of
 // the title bar that was clicked, and SDL then tells only of a focus lost.
-window_event sdl_display::key_event(const SDL_Keysym& key) {
-  const window_event press{.kind = window_event_kind::key_press, .key = sdl_key_press(key)};
+window_event sdl_display::key_event(const SDL_KeyboardEvent& key) {
+  window_event press{.kind = window_event_kind::key_press, .key = sdl_key_press(key.keysym)};
+  press.key.repeat = key.repeat != 0;
   const bool active = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) == 0;
   if (active == reported_active_) return press;
   held_back_ = press;
@@ -350,7 +351,7 @@ std::optional<window_event> sdl_display::handle_window_event(Uint8 event) {
 std::optional<window_event> sdl_display::event_of(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN:
-      return key_event(event.key.keysym);
+      return key_event(event.key);
     case SDL_WINDOWEVENT:
       return handle_window_event(event.window.event);
     case SDL_DISPLAYEVENT:

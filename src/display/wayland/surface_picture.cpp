@@ -3,34 +3,18 @@
 #include <algorithm>
 
 #include "display/full_screen_placement.hpp"
+#include "display/picture_sampling.hpp"
 
 namespace sigdots {
 namespace {
 
 constexpr std::uint32_t opaque = 0xFF000000;
 constexpr int colour_mask = palette_size - 1;
-constexpr int outside = -1;
-
-// For each of `target_length` pixels from `start` on, the nearest of the
-// `source_length` pixels that `picture_length` of them show, or `outside`.
-std::vector<int> source_pixels(int target_length, int start, int picture_length,
-                               int source_length) {
-  std::vector<int> sources(static_cast<std::size_t>(std::max(target_length, 0)), outside);
-  for (int target = 0; target < target_length; ++target) {
-    const long long within = target - start;
-    if (within < 0 || within >= picture_length) continue;
-    // The pixel's centre, (within + 1/2) / picture_length of the way along.
-    sources[static_cast<std::size_t>(target)] =
-        static_cast<int>((2 * within + 1) * source_length / (2LL * picture_length));
-  }
-  return sources;
-}
 
 }  // namespace
 
 int physical_length(int logical_length, surface_scale scale) {
-  const long long scaled = static_cast<long long>(logical_length) * scale.in_120ths;
-  return static_cast<int>((scaled + scale_denominator / 2) / scale_denominator);
+  return scaled_length(logical_length, scale.in_120ths, scale_denominator);
 }
 
 surface_layout layout_of(int logical_width, int logical_height, surface_scale scale,
@@ -64,9 +48,10 @@ buffer_colours buffer_colours_of(const palette& colours) {
 
 surface_picture::surface_picture(const surface_layout& layout)
     : layout_(layout),
-      source_columns_(source_pixels(layout.width, layout.left, layout.picture_width, screen_width)),
-      source_rows_(source_pixels(layout.height, layout.top, layout.picture_height, screen_height)) {
-}
+      source_columns_(
+          nearest_source_pixels(layout.width, layout.left, layout.picture_width, screen_width)),
+      source_rows_(
+          nearest_source_pixels(layout.height, layout.top, layout.picture_height, screen_height)) {}
 
 std::optional<row_range> surface_picture::draw(const screen_picture& picture,
                                                const buffer_colours& colours, row_range rows,
@@ -81,7 +66,7 @@ std::optional<row_range> surface_picture::draw(const screen_picture& picture,
         buffer.data() + static_cast<std::size_t>(target_row) * layout_.width;
     for (int column = 0; column < layout_.width; ++column) {
       const int source_column = source_columns_[static_cast<std::size_t>(column)];
-      if (source_column == outside) continue;
+      if (source_column == outside_picture) continue;
       target[column] = colours[row[static_cast<std::size_t>(source_column)] & colour_mask];
     }
     if (!drawn) drawn = row_range{target_row, target_row};

@@ -40,8 +40,14 @@ void x11_keyboard::take() {
       modifier_reply->keycodes_per_modifier);
 }
 
-key_press x11_keyboard::key_press_of(const xcb_key_press_event_t& key) const {
-  return keysym_key_press(keysym_of(map_, key.detail), (key.state & alt_mask_) != 0);
+key_press x11_keyboard::key_press_of(const xcb_key_press_event_t& key) {
+  key_press press = keysym_key_press(keysym_of(map_, key.detail), (key.state & alt_mask_) != 0);
+  press.repeat = repeats_.pressed(key.detail, key.time);
+  return press;
+}
+
+void x11_keyboard::key_released(const xcb_key_release_event_t& key) {
+  repeats_.released(key.detail, key.time);
 }
 
 }  // namespace sigdots

@@ -27,7 +27,8 @@ class x11_keyboard {
   // the keys are read as before.
   void take();
 
-  key_press key_press_of(const xcb_key_press_event_t& key) const;
+  key_press key_press_of(const xcb_key_press_event_t& key);
+  void key_released(const xcb_key_release_event_t& key);
 
  private:
   struct questions {
@@ -41,6 +42,7 @@ class x11_keyboard {
   std::optional<questions> questions_;
   x11_keyboard_map map_;
   std::uint16_t alt_mask_ = 0;
+  x11_key_repeats repeats_;
 };
 
 }  // namespace sigdots

@@ -49,4 +49,17 @@ std::uint16_t alt_modifier_mask(const x11_keyboard_map& keyboard,
   return mask == 0 ? mod1_mask : mask;
 }
 
+void x11_key_repeats::released(xcb_keycode_t code, xcb_timestamp_t time) {
+  last_release_ = release{code, time};
+}
+
+bool x11_key_repeats::pressed(xcb_keycode_t code, xcb_timestamp_t time) {
+  constexpr xcb_timestamp_t clock_tick_ms = 1;
+  // The server's time wraps around; the difference is taken modulo 2^32.
+  const bool repeat =
+      last_release_ && last_release_->code == code && time - last_release_->time <= clock_tick_ms;
+  last_release_.reset();
+  return repeat;
+}
+
 }  // namespace sigdots

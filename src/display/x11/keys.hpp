@@ -2,11 +2,13 @@
 
 // The X server's key codes: a key code stands for the keysyms of the
 // server's keyboard mapping, and keysym_keys.hpp turns a keysym into the key
-// press that the key rules see.
+// press that the key rules see. A held key's repeats are told apart from
+// new presses here too.
 
 #include <xcb/xproto.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -33,5 +35,23 @@ xcb_keysym_t keysym_of(const x11_keyboard_map& keyboard, xcb_keycode_t code);
 std::uint16_t alt_modifier_mask(const x11_keyboard_map& keyboard,
                                 std::span<const xcb_keycode_t> modifier_keycodes,
                                 int keycodes_per_modifier);
+
+// A held key repeats on the server as a release and a press of its key code,
+// with no other key in between, at the same time or, where the server's
+// clock ticked between the two, a millisecond apart; no hand presses a key
+// again that soon after its release. Every other key event ends the pair.
+class x11_key_repeats {
+ public:
+  void released(xcb_keycode_t code, xcb_timestamp_t time);
+  // Whether this press repeats the key just released.
+  bool pressed(xcb_keycode_t code, xcb_timestamp_t time);
+
+ private:
+  struct release {
+    xcb_keycode_t code;
+    xcb_timestamp_t time;
+  };
+  std::optional<release> last_release_;
+};
 
 }  // namespace sigdots

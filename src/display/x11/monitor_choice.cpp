@@ -33,10 +33,11 @@ int scale_of(const window_place& area) {
 
 }  // namespace
 
+// A window larger than its monitor overhangs it evenly on both sides.
 window_place x11_screen_area::centred_window() const {
-  const picture_placement centred = centred_placement(monitor.width, monitor.height, 1);
-  return {static_cast<std::int16_t>(monitor.x + centred.left),
-          static_cast<std::int16_t>(monitor.y + centred.top), screen_width, screen_height};
+  return {static_cast<std::int16_t>(monitor.x + (monitor.width - window.width) / 2),
+          static_cast<std::int16_t>(monitor.y + (monitor.height - window.height) / 2),
+          static_cast<std::uint16_t>(window.width), static_cast<std::uint16_t>(window.height)};
 }
 
 x11_screen_area screen_area_of(xcb_window_t root, std::uint16_t width, std::uint16_t height,

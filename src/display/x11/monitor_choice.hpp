@@ -11,6 +11,9 @@
 #include <optional>
 #include <span>
 
+#include "display/screen.hpp"
+#include "display/x11/desktop_scale.hpp"
+
 namespace sigdots {
 
 struct window_place {
@@ -31,13 +34,15 @@ struct x11_screen_point {
   std::int16_t y;
 };
 
-// The screen the window is on: its root window, its size in pixels, and
-// the monitor that the window belongs to.
+// The screen the window is on: its root window, its size in pixels, the
+// monitor that the window belongs to, and the window's size at the
+// desktop's scale.
 struct x11_screen_area {
   xcb_window_t root = XCB_NONE;
   std::uint16_t width = 0;
   std::uint16_t height = 0;
   window_place monitor{0, 0, 0, 0};
+  x11_picture_size window{screen_width, screen_height};
 
   window_place centred_window() const;
   // What full screen covers where the window covers it itself.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 
+#include "display/picture_sampling.hpp"
 #include "display/x11/protocol_units.hpp"
 #include "display/x11/replies.hpp"
 
@@ -17,11 +18,23 @@ namespace {
 // PutImage's own part of a request, before the pixels.
 constexpr std::size_t put_image_header_size = 24;
 
+// Calls `copy(first, length)` for each run of `sources` whose entries
+// follow one another (3, 4, 5): one copy of a rectangle serves a run.
+template <typename copier>
+void for_each_run(std::span<const int> sources, copier copy) {
+  std::size_t first = 0;
+  for (std::size_t index = 1; index <= sources.size(); ++index) {
+    if (index == sources.size() || sources[index] != sources[index - 1] + 1) {
+      copy(static_cast<int>(first), static_cast<int>(index - first));
+      first = index;
+    }
+  }
+}
+
 }  // namespace
 
 std::size_t x11_picture_sender::image_size() const {
-  return packed_row_size(format_, largest_scale_) * screen_height *
-         static_cast<std::size_t>(largest_scale_);
+  return packed_row_size(format_, largest_.width) * static_cast<std::size_t>(largest_.height);
 }
 
 bool x11_picture_sender::attached(xcb_void_cookie_t attach) {
@@ -84,19 +97,22 @@ bool x11_picture_sender::attach_system_v_segment(std::size_t size) {
 
 void x11_picture_sender::set_up(xcb_connection_t* connection, xcb_window_t window,
                                 xcb_gcontext_t graphics, const x11_pixel_format& format,
-                                const std::optional<x11_colour_cells>& cells, int largest_scale,
-                                std::string_view display_name, bool server_offers_shared_memory) {
+                                const std::optional<x11_colour_cells>& cells,
+                                x11_picture_size largest, std::string_view display_name,
+                                bool server_offers_shared_memory) {
   connection_ = connection;
   window_ = window;
   graphics_ = graphics;
   format_ = format;
   cells_ = cells;
-  largest_scale_ = largest_scale;
-  take_room(may_share_memory(display_name, server_offers_shared_memory));
+  largest_ = largest;
   // Kept within the server's limit for a plain request: a larger one would
   // first ask the server for its extended limit, a round trip.
   request_pixel_bytes_ =
       xcb_get_setup(connection_)->maximum_request_length * x11_request_unit - put_image_header_size;
+  own_columns_ = nearest_source_pixels(screen_width, 0, screen_width, screen_width);
+  own_rows_ = nearest_source_pixels(screen_height, 0, screen_height, screen_height);
+  take_room(may_share_memory(display_name, server_offers_shared_memory));
   // Until the open sets the real palette every index shows black, like the
   // cleared picture.
   apply_palette(palette{});
@@ -104,17 +120,30 @@ void x11_picture_sender::set_up(xcb_connection_t* connection, xcb_window_t windo
 
 void x11_picture_sender::take_room(bool share_memory) {
   transfer_ = picture_transfer_for(share_memory, share_memory && attach_shared_memory());
-  if (transfer_ == x11_picture_transfer::put_image) {
-    unshared_image_.resize(image_size());
-    unshared_image_.shrink_to_fit();
-    image_ = unshared_image_;
-  }
+  if (transfer_ != x11_picture_transfer::put_image) return;
+  // A band of at least one picture row, and no more than the picture.
+  const std::size_t row_size = packed_row_size(format_, screen_width);
+  band_.resize(std::min(row_size * screen_height, std::max(request_pixel_bytes_, row_size)));
+  band_.shrink_to_fit();
+  if (largest_ == x11_picture_size{screen_width, screen_height}) return;
+  const auto depth = static_cast<std::uint8_t>(format_.depth);
+  picture_pixmap_ = xcb_generate_id(connection_);
+  xcb_create_pixmap(connection_, depth, picture_pixmap_, window_, screen_width, screen_height);
+  widened_pixmap_ = xcb_generate_id(connection_);
+  xcb_create_pixmap(connection_, depth, widened_pixmap_, window_,
+                    static_cast<std::uint16_t>(largest_.width), screen_height);
 }
 
 void x11_picture_sender::release(bool server_answers) {
   if (server_answers && transfer_ == x11_picture_transfer::shared_memory) {
     xcb_shm_detach(connection_, segment_);
   }
+  if (server_answers && picture_pixmap_ != XCB_NONE) {
+    xcb_free_pixmap(connection_, picture_pixmap_);
+    xcb_free_pixmap(connection_, widened_pixmap_);
+  }
+  picture_pixmap_ = XCB_NONE;
+  widened_pixmap_ = XCB_NONE;
   if (segment_address_ != nullptr) shmdt(segment_address_);
   if (!mapped_memory_.empty()) munmap(mapped_memory_.data(), mapped_memory_.size());
   segment_ = XCB_NONE;
@@ -125,11 +154,11 @@ void x11_picture_sender::release(bool server_answers) {
 
 // A segment that the server took before is offered again at the new size;
 // the palette's pixels stay as they are.
-void x11_picture_sender::make_room(int largest_scale) {
-  if (largest_scale == largest_scale_) return;
+void x11_picture_sender::make_room(x11_picture_size largest) {
+  if (largest == largest_) return;
   const bool shared = transfer_ == x11_picture_transfer::shared_memory;
   release(xcb_connection_has_error(connection_) == 0);
-  largest_scale_ = largest_scale;
+  largest_ = largest;
   take_room(shared);
 }
 
@@ -153,35 +182,94 @@ void x11_picture_sender::apply_palette(const palette& colours) {
   pixels_ = pixel_bytes_of(cells_->cells, format_);
 }
 
-// The rows go out enlarged, as image rows of the placement's scale.
-void x11_picture_sender::send(const screen_picture& picture, row_range rows,
-                              const picture_placement& placement) {
-  const int scale = placement.scale;
-  const std::size_t row_size = packed_row_size(format_, scale);
-  const auto image_width = static_cast<std::uint16_t>(screen_width * scale);
-  const auto scale_size = static_cast<std::size_t>(scale);
-  const std::size_t first_row = static_cast<std::size_t>(rows.first) * scale_size;
-  const std::size_t row_count = static_cast<std::size_t>(rows.last - rows.first + 1) * scale_size;
-  const std::span<std::uint8_t> packed = image_.subspan(first_row * row_size, row_count * row_size);
-  pack_rows(picture, rows, pixels_, format_, scale, packed);
-  const auto left = static_cast<std::int16_t>(placement.left);
-  const auto top = static_cast<std::int16_t>(placement.top + static_cast<int>(first_row));
-  if (transfer_ == x11_picture_transfer::shared_memory) {
-    xcb_shm_put_image(
-        connection_, window_, graphics_, image_width,
-        static_cast<std::uint16_t>(screen_height * scale), 0, static_cast<std::uint16_t>(first_row),
-        image_width, static_cast<std::uint16_t>(row_count), left, top,
-        static_cast<std::uint8_t>(format_.depth), XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
+void x11_picture_sender::sample_at(int width, int height) {
+  if (sampled_columns_.size() == static_cast<std::size_t>(width) &&
+      sampled_rows_.size() == static_cast<std::size_t>(height)) {
     return;
   }
-  const std::size_t rows_per_request = std::max<std::size_t>(1, request_pixel_bytes_ / row_size);
-  for (std::size_t sent = 0; sent < row_count; sent += rows_per_request) {
-    const std::size_t strip = std::min(rows_per_request, row_count - sent);
-    xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, graphics_, image_width,
-                  static_cast<std::uint16_t>(strip), left,
+  sampled_columns_ = nearest_source_pixels(width, 0, width, screen_width);
+  sampled_rows_ = nearest_source_pixels(height, 0, height, screen_height);
+}
+
+// The rows go out as the image rows that show them at the area's size.
+void x11_picture_sender::send(const screen_picture& picture, row_range rows,
+                              const x11_picture_area& area) {
+  const int width = area.width;
+  const int height = area.height;
+  sample_at(width, height);
+  // The image rows of a picture row lie together, in the picture's order.
+  const auto first = std::ranges::lower_bound(sampled_rows_, rows.first);
+  const auto end = std::ranges::upper_bound(sampled_rows_, rows.last);
+  const std::span<const int> image_rows(first, end);
+  const auto first_row = static_cast<int>(first - sampled_rows_.begin());
+  const int left = area.left;
+  const int top = area.top + first_row;
+  if (transfer_ == x11_picture_transfer::put_image) {
+    if (width == screen_width && height == screen_height) {
+      put_image_rows(picture, sampled_columns_, image_rows, window_, left, top);
+    } else {
+      draw_on_server(picture, rows, area, image_rows, first_row);
+    }
+    return;
+  }
+  const std::size_t row_size = packed_row_size(format_, width);
+  pack_rows(
+      picture, sampled_columns_, image_rows, pixels_, format_,
+      image_.subspan(static_cast<std::size_t>(first_row) * row_size, image_rows.size() * row_size));
+  xcb_shm_put_image(connection_, window_, graphics_, static_cast<std::uint16_t>(width),
+                    static_cast<std::uint16_t>(height), 0, static_cast<std::uint16_t>(first_row),
+                    static_cast<std::uint16_t>(width),
+                    static_cast<std::uint16_t>(image_rows.size()), static_cast<std::int16_t>(left),
+                    static_cast<std::int16_t>(top), static_cast<std::uint8_t>(format_.depth),
+                    XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
+}
+
+// The picture's rows go to the picture's pixmap at their own size; each
+// run of the window's columns is copied from its picture columns into the
+// widened pixmap, and each run of the window's rows from their widened
+// rows into the window.
+void x11_picture_sender::draw_on_server(const screen_picture& picture, row_range rows,
+                                        const x11_picture_area& area,
+                                        std::span<const int> image_rows, int first_row) {
+  const int row_count = rows.last - rows.first + 1;
+  put_image_rows(picture, own_columns_,
+                 std::span<const int>(own_rows_).subspan(static_cast<std::size_t>(rows.first),
+                                                         static_cast<std::size_t>(row_count)),
+                 picture_pixmap_, 0, rows.first);
+  const std::span<const int> columns = sampled_columns_;
+  for_each_run(columns, [&](int first, int length) {
+    xcb_copy_area(connection_, picture_pixmap_, widened_pixmap_, graphics_,
+                  static_cast<std::int16_t>(columns[first]), static_cast<std::int16_t>(rows.first),
+                  static_cast<std::int16_t>(first), static_cast<std::int16_t>(rows.first),
+                  static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(row_count));
+  });
+  for_each_run(image_rows, [&](int first, int length) {
+    xcb_copy_area(connection_, widened_pixmap_, window_, graphics_, 0,
+                  static_cast<std::int16_t>(image_rows[first]),
+                  static_cast<std::int16_t>(area.left),
+                  static_cast<std::int16_t>(area.top + first_row + first),
+                  static_cast<std::uint16_t>(area.width), static_cast<std::uint16_t>(length));
+  });
+}
+
+// libxcb has written each request's pixels out, or copied them into its
+// own buffer, by the time xcb_put_image returns, so the band is free for
+// the next one at once.
+void x11_picture_sender::put_image_rows(const screen_picture& picture, std::span<const int> columns,
+                                        std::span<const int> rows, xcb_drawable_t target, int left,
+                                        int top) {
+  const std::size_t row_size = packed_row_size(format_, static_cast<int>(columns.size()));
+  const std::size_t rows_per_band = std::max<std::size_t>(1, band_.size() / row_size);
+  for (std::size_t sent = 0; sent < rows.size(); sent += rows_per_band) {
+    const std::span<const int> band_rows =
+        rows.subspan(sent, std::min(rows_per_band, rows.size() - sent));
+    pack_rows(picture, columns, band_rows, pixels_, format_, band_);
+    xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, target, graphics_,
+                  static_cast<std::uint16_t>(columns.size()),
+                  static_cast<std::uint16_t>(band_rows.size()), static_cast<std::int16_t>(left),
                   static_cast<std::int16_t>(top + static_cast<int>(sent)), 0,
                   static_cast<std::uint8_t>(format_.depth),
-                  static_cast<std::uint32_t>(strip * row_size), packed.data() + sent * row_size);
+                  static_cast<std::uint32_t>(band_rows.size() * row_size), band_.data());
   }
 }
 

@@ -1,9 +1,15 @@
 #pragma once
 
 // The picture's way to the X server: the rows packed into the visual's
-// pixel format, enlarged to the placement's scale, and sent through shared
+// pixel format, drawn at the window's size for it, and sent through shared
 // memory or with PutImage (picture_transfer.hpp), only the rows asked
-// for.
+// for. Shared memory holds the whole enlarged picture, which the server
+// reads where it lies. Over the connection the picture goes out at its own
+// size, in bands of one PutImage request each, packed one after the other
+// into one small buffer, and where the window shows it at another size the
+// server draws it so from pixmaps of its own (draw_on_server): the memory
+// this side keeps stays the same on a screen of any size, and the link
+// carries each picture pixel once at any scale.
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -15,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "display/full_screen_placement.hpp"
 #include "display/screen.hpp"
+#include "display/x11/desktop_scale.hpp"
 #include "display/x11/picture_transfer.hpp"
 #include "display/x11/pixel_format.hpp"
 
@@ -32,26 +38,32 @@ struct x11_colour_cells {
 class x11_picture_sender {
  public:
   // Once the window and its graphics context exist. Where memory can be
-  // shared, costs the one round trip of the server's word on the segment.
-  // The image has room for the picture at `largest_scale`.
+  // shared, costs the one round trip of the server's word on the segment,
+  // which has room for a picture of `largest` size.
   void set_up(xcb_connection_t* connection, xcb_window_t window, xcb_gcontext_t graphics,
               const x11_pixel_format& format, const std::optional<x11_colour_cells>& cells,
-              int largest_scale, std::string_view display_name, bool server_offers_shared_memory);
+              x11_picture_size largest, std::string_view display_name,
+              bool server_offers_shared_memory);
   // Tells the server to let the segment go while it still answers; frees
   // this side's part in any case.
   void release(bool server_answers);
-  // Room for the picture at `largest_scale` in place of the scale before,
+  // Room for a picture of `largest` size in place of the size before,
   // larger or smaller, as the screen changes: the memory follows the
   // screen. A new shared segment costs one round trip, as at the set-up.
-  void make_room(int largest_scale);
+  void make_room(x11_picture_size largest);
 
   void apply_palette(const palette& colours);
-  // The picture's rows `rows`, the picture placed in the window as
-  // `placement` says, at a scale of at most the largest.
-  void send(const screen_picture& picture, row_range rows, const picture_placement& placement);
+  // The picture's rows `rows`, the picture drawn in the window over `area`,
+  // which is at most the largest size.
+  void send(const screen_picture& picture, row_range rows, const x11_picture_area& area);
 
  private:
   std::size_t image_size() const;
+  void sample_at(int width, int height);
+  void draw_on_server(const screen_picture& picture, row_range rows, const x11_picture_area& area,
+                      std::span<const int> image_rows, int first_row);
+  void put_image_rows(const screen_picture& picture, std::span<const int> columns,
+                      std::span<const int> rows, xcb_drawable_t target, int left, int top);
   void take_room(bool share_memory);
   bool attach_shared_memory();
   bool attach_system_v_segment(std::size_t size);
@@ -64,11 +76,23 @@ class x11_picture_sender {
   std::optional<x11_colour_cells> cells_;
   x11_pixel_bytes pixels_{};
   x11_picture_transfer transfer_ = x11_picture_transfer::put_image;
-  // The packed picture, row for row and at the scale of the last rows sent:
-  // in the shared segment, or in `unshared_image_` to be sent from.
+  // The packed picture, row for row and at the size of the last rows sent,
+  // in the shared segment.
   std::span<std::uint8_t> image_;
-  std::vector<std::uint8_t> unshared_image_;
-  int largest_scale_ = 1;
+  // The band of image rows that PutImage sends next.
+  std::vector<std::uint8_t> band_;
+  // On the server, where the picture is drawn at another size: the picture
+  // at its own, and its rows widened to the window's picture.
+  xcb_pixmap_t picture_pixmap_ = XCB_NONE;
+  xcb_pixmap_t widened_pixmap_ = XCB_NONE;
+  // Each picture column and row standing for itself.
+  std::vector<int> own_columns_;
+  std::vector<int> own_rows_;
+  x11_picture_size largest_{screen_width, screen_height};
+  // For each image column and row of the picture at the size last sent,
+  // the picture's column and row that it shows.
+  std::vector<int> sampled_columns_;
+  std::vector<int> sampled_rows_;
   // The memory shared through a descriptor, or else through a System V
   // segment.
   std::span<std::uint8_t> mapped_memory_;

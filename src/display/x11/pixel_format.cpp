@@ -63,53 +63,55 @@ x11_pixel_bytes pixel_bytes_of(const x11_pixel_values& values, const x11_pixel_f
   return pixels;
 }
 
-std::size_t packed_row_size(const x11_pixel_format& format, int scale) {
-  return static_cast<std::size_t>(screen_width) * scale * format.bytes_per_pixel;
+std::size_t packed_row_size(const x11_pixel_format& format, int width) {
+  return static_cast<std::size_t>(width) * static_cast<std::size_t>(format.bytes_per_pixel);
 }
 
 namespace {
 
-// One picture row at `scale`, the pixel size known to the compiler.
+// One image row of a picture row, the pixel size known to the compiler.
 template <std::size_t pixel_size>
-std::uint8_t* pack_row(const screen_row& row, const x11_pixel_bytes& pixels, int scale,
-                       std::uint8_t* target) {
-  for (const colour_index index : row) {
-    const std::uint8_t* const pixel = pixels[index & colour_mask].data();
-    for (int copy = 0; copy < scale; ++copy) {
-      std::memcpy(target, pixel, pixel_size);
-      target += pixel_size;
-    }
+void pack_row(const screen_row& row, std::span<const int> columns, const x11_pixel_bytes& pixels,
+              std::uint8_t* target) {
+  for (const int column : columns) {
+    std::memcpy(target, pixels[row[static_cast<std::size_t>(column)] & colour_mask].data(),
+                pixel_size);
+    target += pixel_size;
   }
-  return target;
 }
 
-std::uint8_t* pack_row(const screen_row& row, const x11_pixel_bytes& pixels, int pixel_size,
-                       int scale, std::uint8_t* target) {
+void pack_row(const screen_row& row, std::span<const int> columns, const x11_pixel_bytes& pixels,
+              int pixel_size, std::uint8_t* target) {
   switch (pixel_size) {
     case 1:
-      return pack_row<1>(row, pixels, scale, target);
+      pack_row<1>(row, columns, pixels, target);
+      break;
     case 2:
-      return pack_row<2>(row, pixels, scale, target);
+      pack_row<2>(row, columns, pixels, target);
+      break;
     case 3:
-      return pack_row<3>(row, pixels, scale, target);
+      pack_row<3>(row, columns, pixels, target);
+      break;
     default:
-      return pack_row<4>(row, pixels, scale, target);
+      pack_row<4>(row, columns, pixels, target);
+      break;
   }
 }
 
 }  // namespace
 
-void pack_rows(const screen_picture& picture, row_range rows, const x11_pixel_bytes& pixels,
-               const x11_pixel_format& format, int scale, std::span<std::uint8_t> image) {
-  const std::size_t row_size = packed_row_size(format, scale);
+// Image rows that show the same picture row as the one before copy it.
+void pack_rows(const screen_picture& picture, std::span<const int> columns,
+               std::span<const int> rows, const x11_pixel_bytes& pixels,
+               const x11_pixel_format& format, std::span<std::uint8_t> image) {
+  const std::size_t row_size = packed_row_size(format, static_cast<int>(columns.size()));
   std::uint8_t* target = image.data();
-  for (int y = rows.first; y <= rows.last; ++y) {
-    std::uint8_t* const row_start = target;
-    target = pack_row(picture[y], pixels, format.bytes_per_pixel, scale, target);
-    // The picture row's further image rows repeat its first.
-    for (int copy = 1; copy < scale; ++copy) {
-      std::memcpy(target, row_start, row_size);
-      target += row_size;
+  for (std::size_t index = 0; index < rows.size(); ++index, target += row_size) {
+    if (index > 0 && rows[index] == rows[index - 1]) {
+      std::memcpy(target, target - row_size, row_size);
+    } else {
+      pack_row(picture[static_cast<std::size_t>(rows[index])], columns, pixels,
+               format.bytes_per_pixel, target);
     }
   }
 }

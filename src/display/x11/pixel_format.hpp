@@ -47,14 +47,15 @@ x11_pixel_bytes pixel_bytes_of(const x11_pixel_values& values, const x11_pixel_f
 // An 8-bit intensity as X's 16 bits give it: 0xAA is 0xAAAA.
 std::uint16_t x11_intensity(std::uint8_t intensity);
 
-// Bytes of an image row of the picture at `scale` pixels per picture pixel.
-std::size_t packed_row_size(const x11_pixel_format& format, int scale);
+// Bytes of an image row `width` pixels wide.
+std::size_t packed_row_size(const x11_pixel_format& format, int width);
 
-// Packs the picture's rows `rows` into `image`, whose rows are
-// packed_row_size apart, the first of them standing for rows.first: each
-// picture pixel becomes `scale` by `scale` image pixels. `image` must hold
-// (rows.last - rows.first + 1) * scale rows.
-void pack_rows(const screen_picture& picture, row_range rows, const x11_pixel_bytes& pixels,
-               const x11_pixel_format& format, int scale, std::span<std::uint8_t> image);
+// Packs image rows into `image`, whose rows are packed_row_size(format,
+// columns.size()) apart: image row i shows the picture's row rows[i], its
+// pixel x the picture's column columns[x] (picture_sampling.hpp gives both
+// for a picture drawn at any size). `image` must hold rows.size() rows.
+void pack_rows(const screen_picture& picture, std::span<const int> columns,
+               std::span<const int> rows, const x11_pixel_bytes& pixels,
+               const x11_pixel_format& format, std::span<std::uint8_t> image);
 
 }  // namespace sigdots

@@ -14,6 +14,10 @@ namespace {
 constexpr std::uint32_t randr_major_version = 1;
 constexpr std::uint32_t randr_monitors_minor_version = 5;
 
+// The most of the root's resources that is read, in 4-byte units: a
+// desktop's settings fill a few kilobytes.
+constexpr std::uint32_t resources_read_units = 256 * 1024;
+
 constexpr std::uint16_t screen_change_events =
     XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE;
 
@@ -35,6 +39,24 @@ x11_screen_geometry::x11_screen_geometry(xcb_connection_t* connection, const xcb
   const x11_screen_area area =
       screen_area_of(root_, screen.width_in_pixels, screen.height_in_pixels, {}, std::nullopt);
   layout_ = {area, largest_monitor_scale(area, {})};
+}
+
+void x11_screen_geometry::ask_desktop_scale() {
+  resources_query_ = xcb_get_property(connection_, 0, root_, XCB_ATOM_RESOURCE_MANAGER,
+                                      XCB_ATOM_STRING, 0, resources_read_units);
+}
+
+void x11_screen_geometry::take_desktop_scale() {
+  if (!resources_query_) return;
+  const x11_reply_ptr<xcb_get_property_reply_t> resources{
+      xcb_get_property_reply(connection_, *resources_query_, nullptr)};
+  resources_query_.reset();
+  std::optional<x11_dpi_thousandths> dpi;
+  if (resources && resources->format == 8 && resources->type == XCB_ATOM_STRING) {
+    dpi = xft_dpi_in({static_cast<const char*>(xcb_get_property_value(resources.get())),
+                      static_cast<std::size_t>(xcb_get_property_value_length(resources.get()))});
+  }
+  layout_.area.window = window_size_at(dpi);
 }
 
 // Only the latest question's answers count. Without RandR the set-up's
@@ -126,6 +148,7 @@ std::optional<x11_screen_layout> x11_screen_geometry::answered() {
     }
   }
   area = screen_area_of(root_, area.width, area.height, monitors, point);
+  area.window = layout_.area.window;
   layout_ = {area, largest_monitor_scale(area, monitors)};
   return layout_;
 }

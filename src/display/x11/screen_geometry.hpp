@@ -7,7 +7,10 @@
 // window's middle, so that the window keeps its monitor. Asked at the open,
 // and again whenever the server tells of a change of the screen (RandR's
 // events, or the root's ConfigureNotify where there is no RandR): a laptop
-// docked to a larger monitor, a monitor added, moved or turned off.
+// docked to a larger monitor, a monitor added, moved or turned off. The
+// desktop's scale (desktop_scale.hpp), which sets the window's size in the
+// screen's area, is asked once, among the open's first questions; a later
+// change of it leaves the window as it opened.
 
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
@@ -55,6 +58,13 @@ class x11_screen_geometry {
     return randr_first_event_ ? 0 : XCB_EVENT_MASK_STRUCTURE_NOTIFY;
   }
 
+  // Asks for the root's resources without waiting for the answer: among
+  // the open's first questions, whose wait brings it in.
+  void ask_desktop_scale();
+  // The answer, once it is in, as the window's size in the layout; a
+  // refused question, or resources without a scale, leave 640x480.
+  void take_desktop_scale();
+
   // Whether `event` tells of a change of the screen.
   bool is_screen_change(const xcb_generic_event_t& event) const;
 
@@ -64,6 +74,7 @@ class x11_screen_geometry {
   xcb_connection_t* const connection_;
   const xcb_window_t root_;
   x11_screen_layout layout_;
+  std::optional<xcb_get_property_cookie_t> resources_query_;
   bool asked_before_ = false;
   // RandR's first event code where the server has RandR.
   std::optional<std::uint8_t> randr_first_event_;

@@ -36,11 +36,27 @@ x11_pixel_format format_of(const xcb_setup_t& setup, const xcb_visualtype_t& vis
           colour_mapped};
 }
 
+// Nothing where the server has too few to spare, or answers with another
+// number of cells than asked.
+std::optional<x11_colour_cells> take_colour_cells(xcb_connection_t* connection,
+                                                  const xcb_screen_t& screen) {
+  const x11_reply_ptr<xcb_alloc_color_cells_reply_t> cells{xcb_alloc_color_cells_reply(
+      connection, xcb_alloc_color_cells(connection, 0, screen.default_colormap, palette_size, 0),
+      nullptr)};
+  if (!cells || xcb_alloc_color_cells_pixels_length(cells.get()) != palette_size) {
+    return std::nullopt;
+  }
+  x11_pixel_values values{};
+  std::copy_n(xcb_alloc_color_cells_pixels(cells.get()), palette_size, values.begin());
+  return x11_colour_cells{screen.default_colormap, values};
+}
+
 }  // namespace
 
 std::optional<x11_visual_choice> choose_visual(xcb_connection_t* connection,
                                                const xcb_setup_t& setup,
                                                const xcb_screen_t& screen) {
+  const xcb_visualtype_t* root = nullptr;
   const xcb_visualtype_t* other = nullptr;
   std::uint8_t other_depth = 0;
   for (auto depths = xcb_screen_allowed_depths_iterator(&screen); depths.rem > 0;
@@ -49,10 +65,7 @@ std::optional<x11_visual_choice> choose_visual(xcb_connection_t* connection,
          xcb_visualtype_next(&visuals)) {
       const xcb_visualtype_t& visual = *visuals.data;
       if (visual.visual_id == screen.root_visual) {
-        const bool usable = visual._class == XCB_VISUAL_CLASS_TRUE_COLOR ||
-                            visual._class == XCB_VISUAL_CLASS_PSEUDO_COLOR;
-        const x11_pixel_format format = format_of(setup, visual, screen.root_depth);
-        if (usable && can_pack_into(format)) return x11_visual_choice{format, visual.visual_id};
+        root = &visual;
       } else if (visual._class == XCB_VISUAL_CLASS_TRUE_COLOR &&
                  can_pack_into(format_of(setup, visual, depths.data->depth)) &&
                  (other == nullptr || true_colour_preference(depths.data->depth) >
@@ -62,30 +75,25 @@ std::optional<x11_visual_choice> choose_visual(xcb_connection_t* connection,
       }
     }
   }
+  if (root != nullptr) {
+    const x11_pixel_format format = format_of(setup, *root, screen.root_depth);
+    if (root->_class == XCB_VISUAL_CLASS_TRUE_COLOR && can_pack_into(format)) {
+      return x11_visual_choice{.format = format, .visual = root->visual_id};
+    }
+    if (root->_class == XCB_VISUAL_CLASS_PSEUDO_COLOR && can_pack_into(format)) {
+      if (std::optional<x11_colour_cells> cells = take_colour_cells(connection, screen)) {
+        return x11_visual_choice{
+            .format = format, .visual = root->visual_id, .colour_cells = cells};
+      }
+    }
+  }
   if (other == nullptr) return std::nullopt;
-  const x11_visual_choice chosen{format_of(setup, *other, other_depth), other->visual_id,
-                                 xcb_generate_id(connection)};
+  const x11_visual_choice chosen{.format = format_of(setup, *other, other_depth),
+                                 .visual = other->visual_id,
+                                 .own_colour_map = xcb_generate_id(connection)};
   xcb_create_colormap(connection, XCB_COLORMAP_ALLOC_NONE, chosen.own_colour_map, screen.root,
                       chosen.visual);
   return chosen;
-}
-
-xcb_alloc_color_cells_cookie_t ask_colour_cells(xcb_connection_t* connection,
-                                                const xcb_screen_t& screen) {
-  return xcb_alloc_color_cells(connection, 0, screen.default_colormap, palette_size, 0);
-}
-
-std::optional<x11_colour_cells> take_colour_cells(xcb_connection_t* connection,
-                                                  const xcb_screen_t& screen,
-                                                  xcb_alloc_color_cells_cookie_t cookie) {
-  const x11_reply_ptr<xcb_alloc_color_cells_reply_t> cells{
-      xcb_alloc_color_cells_reply(connection, cookie, nullptr)};
-  if (!cells || xcb_alloc_color_cells_pixels_length(cells.get()) != palette_size) {
-    return std::nullopt;
-  }
-  x11_pixel_values values{};
-  std::copy_n(xcb_alloc_color_cells_pixels(cells.get()), palette_size, values.begin());
-  return x11_colour_cells{screen.default_colormap, values};
 }
 
 }  // namespace sigdots

@@ -20,25 +20,18 @@ struct x11_visual_choice {
   xcb_visualid_t visual = XCB_NONE;
   // Where the visual is not the root's.
   xcb_colormap_t own_colour_map = XCB_NONE;
+  // On a colour-mapped visual, the cells that hold the picture's colours.
+  std::optional<x11_colour_cells> colour_cells = std::nullopt;
 };
 
 // The root window's visual where it is true colour, or colour-mapped with
 // cells to spare in the default colour map (PseudoColor: the picture's 16
-// colours are 16 cells of it); otherwise another true-colour visual of the
-// screen, with a colour map of its own, whose creation goes out without
-// waiting. Nothing where the screen has no visual the picture can be packed
-// into.
+// colours are 16 cells of it, which this waits for); otherwise, and where
+// other clients hold every cell, another true-colour visual of the screen,
+// with a colour map of its own, whose creation goes out without waiting.
+// Nothing where the screen has no visual the picture can be shown with.
 std::optional<x11_visual_choice> choose_visual(xcb_connection_t* connection,
                                                const xcb_setup_t& setup,
                                                const xcb_screen_t& screen);
-
-// Asks for the picture's cells of the default colour map, without waiting
-// for the answer.
-xcb_alloc_color_cells_cookie_t ask_colour_cells(xcb_connection_t* connection,
-                                                const xcb_screen_t& screen);
-// Waits for the cells; nothing where the server has too few to spare.
-std::optional<x11_colour_cells> take_colour_cells(xcb_connection_t* connection,
-                                                  const xcb_screen_t& screen,
-                                                  xcb_alloc_color_cells_cookie_t cookie);
 
 }  // namespace sigdots

@@ -16,7 +16,6 @@
 #include <string>
 #include <utility>
 
-#include "display/full_screen_placement.hpp"
 #include "display/x11/atoms.hpp"
 #include "display/x11/keyboard.hpp"
 #include "display/x11/picture_sender.hpp"
@@ -32,8 +31,8 @@ namespace sigdots {
 namespace {
 
 constexpr std::uint32_t window_events =
-    XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
-    XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_EXPOSURE |
+    XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_PROPERTY_CHANGE;
 
 class x11_display final : public window_layer {
  public:
@@ -57,8 +56,10 @@ class x11_display final : public window_layer {
  private:
   window_place opening_place() const;
   void take_screen_layout(const x11_screen_layout& layout);
+  void take_place_before_map(const window_place& place, bool fixed);
   void cover_monitor_before_map();
   void move_to_chosen_monitor(const window_place& from);
+  void take_desktop_scale();
   bool take_atoms(std::span<const xcb_intern_atom_cookie_t> cookies);
   void place_picture();
   window_event activity_change() const;
@@ -81,10 +82,10 @@ class x11_display final : public window_layer {
   std::optional<x11_window_manager> window_manager_;
 
   x11_visual_choice visual_;
-  std::optional<x11_colour_cells> colour_cells_;
   x11_picture_sender picture_sender_;
   // The largest scale at which one of the screen's monitors shows the whole
-  // picture, as the screen is now; the sender has room for it.
+  // picture, as the screen is now; the sender has room for it, and for the
+  // window at the desktop's scale.
   int largest_scale_ = 1;
 
   x11_keyboard keyboard_;
@@ -94,7 +95,7 @@ class x11_display final : public window_layer {
   // is room.
   std::uint16_t width_ = screen_width;
   std::uint16_t height_ = screen_height;
-  picture_placement placement_{1, 0, 0};
+  x11_picture_area picture_area_{0, 0, screen_width, screen_height};
   bool full_screen_ = false;
   // Where the window opened without knowing the monitors, until their first
   // answer tells whether it belongs elsewhere. A change of the screen before
@@ -155,10 +156,8 @@ void x11_display::take_screen_layout(const x11_screen_layout& layout) {
   window_manager_->screen_changed(screen_area_);
 }
 
-// Over its monitor before the window is mapped, so that a window manager's
-// full screen covers that one, as the window's own does.
-void x11_display::cover_monitor_before_map() {
-  const window_place place = screen_area_.full_screen();
+// The window not yet mapped takes `place`, its size limits with it.
+void x11_display::take_place_before_map(const window_place& place, bool fixed) {
   const std::array<std::uint32_t, 4> geometry = {static_cast<std::uint32_t>(place.x),
                                                  static_cast<std::uint32_t>(place.y), place.width,
                                                  place.height};
@@ -166,10 +165,16 @@ void x11_display::cover_monitor_before_map() {
                        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                            XCB_CONFIG_WINDOW_HEIGHT,
                        geometry.data());
-  set_size_hints(connection_, window_, place, false);
+  set_size_hints(connection_, window_, place, fixed);
   width_ = place.width;
   height_ = place.height;
   place_picture();
+}
+
+// Over its monitor before the window is mapped, so that a window manager's
+// full screen covers that one, as the window's own does.
+void x11_display::cover_monitor_before_map() {
+  take_place_before_map(screen_area_.full_screen(), false);
 }
 
 // The window is shown before the monitors are known, centred on the whole
@@ -183,6 +188,16 @@ void x11_display::move_to_chosen_monitor(const window_place& from) {
                                                  static_cast<std::uint32_t>(place.y)};
   xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
                        position.data());
+}
+
+// The window was made at 640x480 before the desktop's scale was known, and
+// takes the scale's size before it is shown: the answer came in the open's
+// first wait, so this waits for nothing.
+void x11_display::take_desktop_scale() {
+  screen_geometry_->take_desktop_scale();
+  screen_area_.window = screen_geometry_->layout().area.window;
+  const window_place place = opening_place();
+  if (place.width != width_ || place.height != height_) take_place_before_map(place, !full_screen_);
 }
 
 bool x11_display::open(const screen_picture& picture, const std::string& title, bool full_screen) {
@@ -214,17 +229,13 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
       connection_, static_cast<std::uint8_t>(visual_.format.depth), window_, screen_->root, place.x,
       place.y, place.width, place.height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_.visual,
       value_mask, own_map ? own_map_values.data() : root_visual_values.data());
-  // Its answer comes before the atoms', in the first wait.
-  std::optional<xcb_alloc_color_cells_cookie_t> cells;
-  if (visual_.format.colour_mapped) {
-    cells = ask_colour_cells(connection_, *screen_);
-  }
   std::array<xcb_intern_atom_cookie_t, x11_atom_count> atom_cookies{};
   for (std::size_t index = 0; index < x11_atom_count; ++index) {
     atom_cookies[index] =
         xcb_intern_atom(connection_, 0, x11_atom_names[index].size(), x11_atom_names[index].data());
   }
   keyboard_.ask();
+  screen_geometry_->ask_desktop_scale();
   set_standard_properties(connection_, window_, title);
   set_size_hints(connection_, window_, place, !full_screen_);
   width_ = place.width;
@@ -243,10 +254,7 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
     return false;
   }
   keyboard_.take();
-  if (cells) {
-    colour_cells_ = take_colour_cells(connection_, *screen_, *cells);
-    if (!colour_cells_) return false;
-  }
+  take_desktop_scale();
   const xcb_query_extension_reply_t* const shared_memory =
       xcb_get_extension_data(connection_, &xcb_shm_id);
   const xcb_query_extension_reply_t* const screen_saver =
@@ -269,10 +277,10 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
     cover_monitor_before_map();
     if (!offered) window_manager_->ask_full_screen(true);
   } else {
-    place_before_monitors_ = place;
+    place_before_monitors_ = opening_place();
   }
-  picture_sender_.set_up(connection_, window_, graphics_, visual_.format, colour_cells_,
-                         largest_scale_, display_name_,
+  picture_sender_.set_up(connection_, window_, graphics_, visual_.format, visual_.colour_cells,
+                         largest_picture(screen_area_.window, largest_scale_), display_name_,
                          shared_memory != nullptr && shared_memory->present != 0);
   return xcb_connection_has_error(connection_) == 0;
 }
@@ -313,7 +321,7 @@ void x11_display::apply_palette(const palette& colours) { picture_sender_.apply_
 
 void x11_display::show_rows(row_range rows) {
   if (lost_ || window_gone_) return;
-  picture_sender_.send(*picture_, rows, placement_);
+  picture_sender_.send(*picture_, rows, picture_area_);
   sent_in_pass_ = true;
 }
 
@@ -321,10 +329,8 @@ void x11_display::show_rows(row_range rows) {
 // manager, or grown past the screen) keeps the scale that the largest
 // monitor shows whole.
 void x11_display::place_picture() {
-  placement_ = full_screen_placement(width_, height_);
-  if (placement_.scale > largest_scale_) {
-    placement_ = centred_placement(width_, height_, largest_scale_);
-  }
+  picture_area_ =
+      picture_area_in(width_, height_, full_screen_, screen_area_.window, largest_scale_);
 }
 
 // The window manager carries the switch out; the new size arrives as an
@@ -349,8 +355,8 @@ window_event x11_display::activity_change() const {
 }
 
 // Some window managers grant another client's request for a new size, or
-// come back from full screen a few pixels off; the window is 640x480
-// whatever they do.
+// come back from full screen a few pixels off; the window keeps the
+// desktop's size whatever they do.
 std::optional<window_event> x11_display::size_change(const xcb_configure_notify_event_t& change) {
   if (change.window != window_ || (change.width == width_ && change.height == height_)) {
     return std::nullopt;
@@ -361,8 +367,10 @@ std::optional<window_event> x11_display::size_change(const xcb_configure_notify_
   // Rows shown before the new size was known sit where the picture no longer
   // does; the window is black around the picture.
   xcb_clear_area(connection_, 0, window_, 0, 0, 0, 0);
-  if (!full_screen_ && (width_ != screen_width || height_ != screen_height)) {
-    const std::array<std::uint32_t, 2> size = {screen_width, screen_height};
+  const x11_picture_size window = screen_area_.window;
+  if (!full_screen_ && (width_ != window.width || height_ != window.height)) {
+    const std::array<std::uint32_t, 2> size = {static_cast<std::uint32_t>(window.width),
+                                               static_cast<std::uint32_t>(window.height)};
     xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                          size.data());
   }
@@ -402,10 +410,10 @@ std::optional<window_event> x11_display::screen_change(const x11_screen_layout& 
     }
     place_before_monitors_.reset();
   }
-  picture_sender_.make_room(largest_scale_);
-  const picture_placement before = placement_;
+  picture_sender_.make_room(largest_picture(screen_area_.window, largest_scale_));
+  const x11_picture_area before = picture_area_;
   place_picture();
-  if (placement_ == before) return std::nullopt;
+  if (picture_area_ == before) return std::nullopt;
   xcb_clear_area(connection_, 0, window_, 0, 0, 0, 0);
   repaint_due_ = true;
   return window_event{window_event_kind::picture_lost};
@@ -422,6 +430,10 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
       const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
       return window_event{.kind = window_event_kind::key_press, .key = keyboard_.key_press_of(key)};
     }
+    // Only to tell a held key's repeats from new presses.
+    case XCB_KEY_RELEASE:
+      keyboard_.key_released(reinterpret_cast<const xcb_key_release_event_t&>(event));
+      return std::nullopt;
     // Nothing behind the window keeps its content (Xvfb has no backing
     // store), so an uncovered window is painted whole from the picture,
     // once all the pass's events are in.

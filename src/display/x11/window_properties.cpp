@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "display/screen.hpp"
+#include "display/x11/window_name.hpp"
 
 namespace sigdots {
 namespace {
@@ -21,6 +22,14 @@ constexpr std::uint16_t full_intensity = 0xFFFF;
 // HOST_NAME_MAX on Linux, and its ending NUL.
 constexpr std::size_t host_name_size = 65;
 
+// WM_NAME and WM_ICON_NAME, the same text of this type.
+void set_icccm_names(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type,
+                     const std::string& name) {
+  const auto length = static_cast<std::uint32_t>(name.size());
+  xcb_icccm_set_wm_name(connection, window, type, 8, length, name.data());
+  xcb_icccm_set_wm_icon_name(connection, window, type, 8, length, name.data());
+}
+
 }  // namespace
 
 void set_size_hints(xcb_connection_t* connection, xcb_window_t window, const window_place& place,
@@ -29,18 +38,24 @@ void set_size_hints(xcb_connection_t* connection, xcb_window_t window, const win
   xcb_icccm_size_hints_set_position(&hints, 1, place.x, place.y);
   xcb_icccm_size_hints_set_size(&hints, 1, place.width, place.height);
   if (fixed) {
-    xcb_icccm_size_hints_set_min_size(&hints, screen_width, screen_height);
-    xcb_icccm_size_hints_set_max_size(&hints, screen_width, screen_height);
+    xcb_icccm_size_hints_set_min_size(&hints, place.width, place.height);
+    xcb_icccm_size_hints_set_max_size(&hints, place.width, place.height);
   }
   xcb_icccm_set_wm_normal_hints(connection, window, &hints);
 }
 
+// The ICCCM's names are Latin-1 (STRING) where the name can be written in
+// it. Otherwise its own names go out under UTF8_STRING once that atom is
+// known, and WM_CLASS, which is STRING alone to the ICCCM and to the
+// libraries that read it, holds the name's UTF-8 bytes, as a window
+// manager's rule written in UTF-8 names it.
 void set_standard_properties(xcb_connection_t* connection, xcb_window_t window,
                              const std::string& title) {
-  const auto title_length = static_cast<std::uint32_t>(title.size());
-  xcb_icccm_set_wm_name(connection, window, XCB_ATOM_STRING, 8, title_length, title.c_str());
+  const x11_window_name name = x11_window_name_of(title);
+  if (name.latin1) set_icccm_names(connection, window, XCB_ATOM_STRING, *name.latin1);
   // Instance and class, each ended by its NUL.
-  const std::string window_class = title + '\0' + title + '\0';
+  const std::string& class_name = name.latin1 ? *name.latin1 : name.utf8;
+  const std::string window_class = class_name + '\0' + class_name + '\0';
   xcb_icccm_set_wm_class(connection, window, static_cast<std::uint32_t>(window_class.size()),
                          window_class.data());
   // _NET_WM_PID names a process only together with the machine it runs on.
@@ -59,9 +74,14 @@ void set_standard_properties(xcb_connection_t* connection, xcb_window_t window,
 
 void set_named_properties(xcb_connection_t* connection, xcb_window_t window, const x11_atoms& atoms,
                           const std::string& title) {
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms[net_wm_name],
-                      atoms[utf8_string], 8, static_cast<std::uint32_t>(title.size()),
-                      title.data());
+  const x11_window_name name = x11_window_name_of(title);
+  const auto length = static_cast<std::uint32_t>(name.utf8.size());
+  const xcb_atom_t utf8_names[] = {atoms[net_wm_name], atoms[net_wm_icon_name]};
+  for (const xcb_atom_t property : utf8_names) {
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, atoms[utf8_string], 8,
+                        length, name.utf8.data());
+  }
+  if (!name.latin1) set_icccm_names(connection, window, atoms[utf8_string], name.utf8);
   // libxcb-icccm takes the list of protocols as writable.
   xcb_atom_t delete_window = atoms[wm_delete_window];
   xcb_icccm_set_wm_protocols(connection, window, atoms[wm_protocols], 1, &delete_window);

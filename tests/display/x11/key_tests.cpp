@@ -82,6 +82,67 @@ INSTANTIATE_TEST_SUITE_P(
                     keysym_case{"no_symbol", XKB_KEY_NoSymbol, false, ignored}),
     [](const auto& info) { return info.param.name; });
 
+// A held key's repeats count like its presses; Alt+Enter held switches
+// only at its first press.
+TEST(x11_key_press_meaning, of_a_repeat_is_that_of_the_press_except_for_alt_enter) {
+  for (const xcb_keysym_t keysym : {XKB_KEY_a, XKB_KEY_Return, XKB_KEY_F1, XKB_KEY_Shift_L}) {
+    key_press press = keysym_key_press(keysym, false);
+    const key_press_meaning meaning = key_press_meaning_of(press);
+    press.repeat = true;
+    EXPECT_EQ(key_press_meaning_of(press), meaning) << keysym;
+  }
+  for (const xcb_keysym_t keysym : {XKB_KEY_Return, XKB_KEY_KP_Enter}) {
+    key_press press = keysym_key_press(keysym, true);
+    press.repeat = true;
+    EXPECT_EQ(key_press_meaning_of(press), ignored) << keysym;
+  }
+}
+
+// Key code 36 (Return) held from time 1000 on repeats as a release and a
+// press at 1500, or at 1500 and 1501; a press later than that after its
+// release is the user's.
+TEST(x11_key_repeats, are_presses_at_the_time_of_the_key_release_just_before) {
+  struct key_event {
+    bool press;
+    xcb_keycode_t code;
+    xcb_timestamp_t time;
+    bool repeat = false;
+  };
+  const std::vector<std::vector<key_event>> sequences = {
+      // Held: the first press is new, each repeat comes at its release's time.
+      {{true, 36, 1000},
+       {false, 36, 1500},
+       {true, 36, 1500, true},
+       {false, 36, 1533},
+       {true, 36, 1533, true}},
+      // The server's clock ticked between the release and the press, or
+      // wrapped around.
+      {{false, 36, 1500}, {true, 36, 1501, true}},
+      {{false, 36, 0xFFFFFFFF}, {true, 36, 0, true}},
+      // Released and pressed again, if only two milliseconds later.
+      {{true, 36, 1000}, {false, 36, 1100}, {true, 36, 1102}},
+      // A press that the server's time puts before the release.
+      {{false, 36, 1500}, {true, 36, 1499}},
+      // Another key's release at the same time.
+      {{true, 36, 1000}, {false, 64, 1500}, {true, 36, 1500}},
+      // Another key's press between the release and the press.
+      {{false, 36, 1500}, {true, 64, 1500}, {true, 36, 1500}},
+      // Two presses at the same time are not a repeat without a release.
+      {{true, 36, 1500}, {true, 36, 1500}},
+  };
+  for (std::size_t index = 0; index < sequences.size(); ++index) {
+    x11_key_repeats repeats;
+    for (const key_event& event : sequences[index]) {
+      if (event.press) {
+        EXPECT_EQ(repeats.pressed(event.code, event.time), event.repeat)
+            << "sequence " << index << ", press of " << int{event.code} << " at " << event.time;
+      } else {
+        repeats.released(event.code, event.time);
+      }
+    }
+  }
+}
+
 // The rules' table of named keys through the X11 mapping, each key of it
 // by its keysym's name, and the keypad's twin of each key of the editing
 // and arrow blocks: a key that the mapping lost would type nothing and

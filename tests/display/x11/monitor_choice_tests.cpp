@@ -83,6 +83,10 @@ TEST(x11_screen_area, centres_the_window_in_its_monitor_and_full_screen_covers_t
   const std::vector<x11_monitor> small = {{{100, 100, 320, 240}}};
   EXPECT_EQ(screen_area_of(root, 640, 480, small, std::nullopt).centred_window(),
             (window_place{-60, -20, 640, 480}));
+  // At the desktop's scale 1.5 the window is 960x720, centred as large.
+  x11_screen_area scaled = area;
+  scaled.window = {960, 720};
+  EXPECT_EQ(scaled.centred_window(), (window_place{2720, 1232, 960, 720}));
 }
 
 TEST(x11_screen_area, largest_scale_is_the_one_that_the_largest_monitor_shows_whole) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "display/picture_sampling.hpp"
 #include "display/x11/picture_transfer.hpp"
 #include "display/x11/pixel_format.hpp"
 
@@ -106,9 +107,16 @@ class x11_row_packing : public testing::Test {
     (*picture)[4][0] = 0x11;
   }
 
+  // The picture's rows `rows` at a whole `scale`, as the image rows that
+  // show them.
   bytes pack(const x11_pixel_format& format, row_range rows, int scale) const {
-    bytes image(packed_row_size(format, scale) * scale * (rows.last - rows.first + 1), 0xEE);
-    pack_rows(*picture, rows, pixel_bytes_of(default_palette, format), format, scale, image);
+    const std::vector<int> columns =
+        nearest_source_pixels(screen_width * scale, 0, screen_width * scale, screen_width);
+    std::vector<int> image_rows;
+    for (int y = rows.first; y <= rows.last; ++y) image_rows.insert(image_rows.end(), scale, y);
+    bytes image(packed_row_size(format, screen_width * scale) * image_rows.size(), 0xEE);
+    pack_rows(*picture, columns, image_rows, pixel_bytes_of(default_palette, format), format,
+              image);
     return image;
   }
 
