@@ -29,7 +29,7 @@ fi
   clang-format clang-tidy cppcheck
   mandoc groff-base dpkg-dev lintian
   clang libclang-rt-14-dev valgrind xdotool
-  sway weston grim nlohmann-json3-dev libegl-mesa0 libgl1-mesa-dri
+  sway weston kwin-wayland grim nlohmann-json3-dev libegl-mesa0 libgl1-mesa-dri
   mutter xfwm4 icewm fluxbox i3-wm dbus-daemon dbus-x11
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )

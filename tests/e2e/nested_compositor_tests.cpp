@@ -1,10 +1,14 @@
-// The program on a Wayland desktop that leaves the title bar to its clients,
-// as GNOME's and weston's do, with no X display for the program: the window
-// shows the plot pixel for pixel in a client area of 640x480 that no drag of
-// its border changes; keys, the close request and Alt+Enter act as on X11,
-// after a click on the title bar too; the maximise button gives full screen
-// or nothing, never a stretched picture; a termination signal closes the
-// window.
+// The program on a Wayland desktop drawn into a window of an X server, as a
+// user's is drawn on a screen: one that leaves the title bar to its clients,
+// as GNOME's and weston's do, or draws its own, as KDE's does. With no X
+// display for the program, the window shows the plot pixel for pixel in a
+// client area of 640x480 that no drag of its border changes (at a
+// fractional scale, each pixel in the physical pixel under its centre, and
+// no colour that the plot has not); keys, the close request and Alt+Enter
+// act as on X11, after a click on the title bar too; the maximise button
+// gives full screen or nothing, never a stretched picture; a termination
+// signal closes the window. Given the X display as well, the program takes
+// the compositor, unless there its window would have no title bar.
 
 #include <X11/keysym.h>
 #include <signal.h>
@@ -23,6 +27,7 @@ namespace sigdots::e2e {
 namespace {
 
 constexpr auto switch_limit = 5s;
+constexpr auto clean_desktop_limit = 3s;
 constexpr auto poll_interval = 20ms;
 constexpr auto settle_interval = 100ms;
 // A compositor that has died ends the program within this time.
@@ -54,9 +59,12 @@ class e2e_nested_compositor : public ::testing::Test {
   static void SetUpTestSuite() { session_ = std::make_unique<nested_compositor_session>(); }
   static void TearDownTestSuite() { session_.reset(); }
 
+  // The window of the test before may still show for a moment after its
+  // program's end.
   void SetUp() override {
     if (!session_->compositor_found()) GTEST_SKIP() << session_->failure();
     ASSERT_TRUE(session_->ready()) << session_->failure();
+    ASSERT_TRUE(window_gone_within(clean_desktop_limit)) << ", left over from an earlier test";
   }
 
   // A test that killed the compositor leaves a new desktop.
@@ -67,7 +75,43 @@ class e2e_nested_compositor : public ::testing::Test {
   static nested_compositor_session& session() { return *session_; }
 
   // A length of the compositor's clients in the output's physical pixels.
-  static int scaled(int length) { return length * session_->scale(); }
+  static int scaled(int length) { return session_->physical(length); }
+
+  // Where `output` shows `picture` in a client area of its size: at a whole
+  // scale each of its pixels a block of the scale, at a fractional one in
+  // the physical pixel under its centre, the client area then holding no
+  // colour that the picture has not.
+  static std::optional<client_area> window_picture(const rgb_image& output,
+                                                   const rgb_image& picture, std::string& problem) {
+    if (session_->whole_scale()) {
+      const rgb_image shown = enlarged(picture, static_cast<int>(session_->scale()));
+      const auto found = find_picture(output, shown);
+      problem = found ? "the picture sits in a larger client area, black around it"
+                      : "the output does not show the picture whole and unscaled";
+      // On a black background the program's size in the protocol log tells
+      // the client area's.
+      const bool fills = found && (session_->black_background()
+                                       ? last_size_given_is_the_picture_s()
+                                       : picture_fills_client_area(output, shown, *found));
+      return fills ? found : std::nullopt;
+    }
+    const auto found = find_sampled_picture(output, picture, session_->scale());
+    if (!found) {
+      problem = "the output does not show the picture at its pixels' centres";
+      return std::nullopt;
+    }
+    problem = colours_not_in(
+        part_of(output, {found->x, found->y}, scaled(picture.width()), scaled(picture.height())),
+        picture);
+    if (!problem.empty()) return std::nullopt;
+    problem = "the window's size in the protocol log is not the picture's";
+    return last_size_given_is_the_picture_s() ? found : std::nullopt;
+  }
+
+  static bool last_size_given_is_the_picture_s() {
+    const auto sizes = window_sizes_given(session_->protocol_log());
+    return !sizes.empty() && sizes.back() == std::pair{plot_width, plot_height};
+  }
 
   // The output in full screen: `picture` enlarged by the largest whole
   // number that fits the output's physical pixels both ways, in its middle
@@ -84,18 +128,14 @@ class e2e_nested_compositor : public ::testing::Test {
   // it stands.
   static ::testing::AssertionResult shows_window(const rgb_image& picture, client_area& area,
                                                  std::chrono::milliseconds limit = picture_limit) {
-    const rgb_image shown = enlarged(picture, session_->scale());
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::string problem = "the output could not be read";
     while (std::chrono::steady_clock::now() < deadline) {
       if (const auto output = session_->capture()) {
-        const auto found = find_picture(*output, shown);
-        if (found && picture_fills_client_area(*output, shown, *found)) {
+        if (const auto found = window_picture(*output, picture, problem)) {
           area = *found;
           return ::testing::AssertionSuccess();
         }
-        problem = found ? "the picture sits in a larger client area, black around it"
-                        : "the output does not show the picture whole and unscaled";
       }
       std::this_thread::sleep_for(poll_interval);
     }
@@ -154,10 +194,13 @@ class e2e_nested_compositor : public ::testing::Test {
 
   static ::testing::AssertionResult window_gone_within(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    const rgb_image picture = enlarged(expected_plot(typical_dots), session_->scale());
+    const rgb_image picture = expected_plot(typical_dots);
+    std::string problem;
     while (std::chrono::steady_clock::now() < deadline) {
       const auto output = session_->capture();
-      if (output && !find_picture(*output, picture)) return ::testing::AssertionSuccess();
+      if (output && !window_picture(*output, picture, problem)) {
+        return ::testing::AssertionSuccess();
+      }
       std::this_thread::sleep_for(poll_interval);
     }
     return ::testing::AssertionFailure() << "the window is still shown";
@@ -236,6 +279,14 @@ TEST_F(e2e_nested_compositor, window_titled_sigdots_shows_the_plot_pixel_for_pix
   const auto titles = titles_given(session().protocol_log());
   ASSERT_FALSE(titles.empty()) << "the window was given no title";
   EXPECT_EQ(titles.back(), window_title_text);
+  // A compositor may shrink a larger buffer without blending, as KWin's
+  // QPainter scene does, and show the same pixels: the buffer tells.
+  if (!session().whole_scale()) {
+    const auto sizes = buffer_sizes_given(session().protocol_log());
+    EXPECT_NE(std::ranges::find(sizes, std::pair{scaled(plot_width), scaled(plot_height)}),
+              sizes.end())
+        << "no buffer in the output's physical pixels; buffers: " << size_list(sizes);
+  }
 }
 
 struct key_case {
@@ -271,17 +322,18 @@ TEST_P(e2e_nested_compositor_key, ends_the_wait_when_it_counts) {
 INSTANTIATE_TEST_SUITE_P(keys, e2e_nested_compositor_key, ::testing::ValuesIn(key_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The title bar's close button where there is one; mutter's Alt+F4 where
-// there is none. weston without the title bar has no way to ask.
+// The close button of libdecor's title bar where the program draws one; the
+// compositor's Alt+F4 otherwise. weston without the title bar has no way to
+// ask.
 TEST_F(e2e_nested_compositor, a_close_request_ends_the_program_with_exit_code_0) {
-  if (!session().decorated() && session().compositor_name() != "mutter") {
+  if (!session().program_draws_title_bar() && !session().closes_on_alt_f4()) {
     GTEST_SKIP() << "without a title bar " << session().compositor_name()
                  << " offers no close request";
   }
   std::unique_ptr<sigdots_run> run;
   client_area area;
   ASSERT_TRUE(start_waiting_plot(run, area));
-  if (session().decorated()) {
+  if (session().program_draws_title_bar()) {
     const auto [x, y] = title_button(area, 0);
     session().click(x, y);
   } else {
@@ -312,7 +364,7 @@ TEST_F(e2e_nested_compositor, alt_enter_switches_to_full_screen_and_back_while_t
 // hears that its window lost it; keys still reach it. In full screen the
 // title bar is gone, and the keyboard must not have gone with it.
 TEST_F(e2e_nested_compositor, alt_enter_after_a_click_on_the_title_bar_switches_and_back) {
-  if (!session().decorated()) GTEST_SKIP() << "no title bar";
+  if (!session().program_draws_title_bar()) GTEST_SKIP() << "no title bar of libdecor's";
   std::unique_ptr<sigdots_run> run;
   client_area area;
   ASSERT_TRUE(start_waiting_plot(run, area));
@@ -334,7 +386,7 @@ TEST_F(e2e_nested_compositor, alt_enter_after_a_click_on_the_title_bar_switches_
 // The compositor offers a larger size to a drag of the border; the window
 // takes none.
 TEST_F(e2e_nested_compositor, a_drag_of_the_border_leaves_the_client_area_at_640x480) {
-  if (!session().decorated()) GTEST_SKIP() << "no border to drag";
+  if (!session().program_draws_title_bar()) GTEST_SKIP() << "no border of libdecor's to drag";
   std::unique_ptr<sigdots_run> run;
   client_area area;
   ASSERT_TRUE(start_waiting_plot(run, area));
@@ -357,25 +409,23 @@ TEST_F(e2e_nested_compositor, a_drag_of_the_border_leaves_the_client_area_at_640
 }
 
 TEST_F(e2e_nested_compositor, the_maximise_button_gives_full_screen_or_nothing_never_a_stretch) {
-  if (!session().decorated()) GTEST_SKIP() << "no title bar";
+  if (!session().program_draws_title_bar()) GTEST_SKIP() << "no title bar of libdecor's";
   std::unique_ptr<sigdots_run> run;
   client_area area;
   ASSERT_TRUE(start_waiting_plot(run, area));
-  const rgb_image picture = enlarged(expected_plot(typical_dots), session().scale());
   const auto [x, y] = title_button(area, 1);
   session().click(x, y);
+  // Whatever the compositor makes of it, once it has done so.
   std::this_thread::sleep_for(still_waiting_time);
-  const auto output = session().capture();
-  ASSERT_TRUE(output);
+  const auto output = settled_output();
+  ASSERT_TRUE(output) << "the output does not settle";
   const rgb_image full_screen = full_screen_of(expected_plot(typical_dots));
-  const auto found = find_picture(*output, picture);
-  const bool as_window = found && picture_fills_client_area(*output, picture, *found);
+  std::string problem;
+  const bool as_window = window_picture(*output, expected_plot(typical_dots), problem).has_value();
   const bool as_full_screen =
       compare_pictures(*output, without_pointer_corner(full_screen, *output, session().scale()))
           .description.empty();
-  EXPECT_TRUE(as_window || as_full_screen)
-      << (found ? "the picture sits in a larger client area"
-                : "the picture is not shown whole and unscaled");
+  EXPECT_TRUE(as_window || as_full_screen) << problem;
   ASSERT_TRUE(still_running_after(run->process(), 0ms));
   ASSERT_TRUE(session().press_keys(letter_z));
   EXPECT_TRUE(ends_with(run->process(), 0, ""));
@@ -401,6 +451,38 @@ TEST_F(e2e_nested_compositor, sigterm_during_the_wait_closes_the_window_and_repo
   run->process().send_signal(SIGTERM);
   EXPECT_TRUE(ends_with(run->process(), sigterm.exit_code, sigterm.report));
   EXPECT_TRUE(window_gone_within(end_limit));
+}
+
+// A desktop session with Xwayland gives its programs an X display beside
+// the compositor: the window goes to the compositor, which draws it sharp at
+// any scale, unless there it would have no title bar (no xdg-decoration and
+// no libdecor plugin), where the X server's window has one.
+TEST_F(e2e_nested_compositor, beside_an_x_display_opens_on_wayland_unless_it_would_have_no_frame) {
+  const bool frameless = !session().offers_decorations() && !session().decorated();
+  desktop_access both = session().access();
+  both.environment.push_back("DISPLAY=" + session().x_display_name());
+  const auto on_x_display = [] {
+    const auto titles = session().x_window_titles();
+    return std::ranges::find(titles, window_title_text) != titles.end();
+  };
+  const std::size_t titles_before = titles_given(session().protocol_log()).size();
+  sigdots_run run(typical_case, both);
+  if (frameless) {
+    const auto deadline = std::chrono::steady_clock::now() + window_limit;
+    while (!on_x_display() && std::chrono::steady_clock::now() < deadline &&
+           !run.process().has_ended()) {
+      std::this_thread::sleep_for(poll_interval);
+    }
+    EXPECT_TRUE(on_x_display()) << "no window on the X display; program "
+                                << (run.process().has_ended() ? describe(run.process().end())
+                                                              : "still running");
+    EXPECT_EQ(titles_given(session().protocol_log()).size(), titles_before)
+        << "a window was asked of the compositor as well";
+  } else {
+    client_area area;
+    EXPECT_TRUE(shows_window(expected_plot(typical_dots), area, window_limit));
+    EXPECT_FALSE(on_x_display()) << "a window on the X display as well";
+  }
 }
 
 }  // namespace

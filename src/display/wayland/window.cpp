@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/wayland/compositor_offer.hpp"
 #include "display/wayland/keyboard.hpp"
 #include "display/wayland/shm_buffers.hpp"
 #include "display/wayland/surface_picture.hpp"
@@ -700,9 +701,9 @@ std::optional<window_event> wayland_display::end_of_pass() {
 // libwayland writes a missing runtime directory and the compositor's errors
 // straight to standard error; the failure report is the only text the
 // program writes.
-std::unique_ptr<window_layer> connect_wayland_window_layer() {
+wayland_connection connect_wayland_window_layer() {
   if (std::getenv("WAYLAND_DISPLAY") == nullptr && std::getenv("WAYLAND_SOCKET") == nullptr) {
-    return nullptr;
+    return {};
   }
   wl_log_set_handler_client(discard_log);
   wl_display* display = nullptr;
@@ -710,8 +711,14 @@ std::unique_ptr<window_layer> connect_wayland_window_layer() {
     const standard_error_muted muted;
     display = wl_display_connect(nullptr);
   }
-  if (display == nullptr) return nullptr;
-  return std::make_unique<wayland_display>(display);
+  if (display == nullptr) return {};
+  const std::optional<compositor_offer> offer = offer_of(display);
+  if (!offer || !offer->window_possible) {
+    wl_display_disconnect(display);
+    return {};
+  }
+  return {std::make_unique<wayland_display>(display),
+          !offer->decorations && !title_bar_plugin_found()};
 }
 
 }  // namespace sigdots

@@ -14,8 +14,17 @@ namespace sigdots {
 // SDL_VIDEODRIVER's name for Wayland, which this layer serves.
 inline constexpr const char* wayland_driver_name = "wayland";
 
-// A layer on a connection to the compositor that WAYLAND_DISPLAY names;
-// nothing when none answers there.
-std::unique_ptr<window_layer> connect_wayland_window_layer();
+struct wayland_connection {
+  // Nothing where no compositor answers, or one without a seat.
+  std::unique_ptr<window_layer> layer;
+  // Neither the compositor nor a libdecor plugin would draw the window's
+  // title bar, as on GNOME without libdecor's plugin.
+  bool frameless = false;
+};
+
+// A layer on a connection to the compositor that WAYLAND_DISPLAY (or
+// WAYLAND_SOCKET) names, asked what it offers: one round trip. A layer that
+// is not to be opened is closed all the same.
+wayland_connection connect_wayland_window_layer();
 
 }  // namespace sigdots
