@@ -1,8 +1,12 @@
 # `cpack` in the Windows build: a ZIP with the program, SDL2.dll, the
-# licence texts of both and the README.
+# licence texts of both, the README and the example series.
 
 install(TARGETS sigdots RUNTIME DESTINATION .)
 install(FILES $<TARGET_FILE:SDL2::SDL2> DESTINATION .)
+# Explorer starts a program in its own folder: with the example beside it,
+# a double-click on the unzipped program shows a plot, not the report of a
+# missing sigdots.txt in a console that closes with it.
+install(FILES ${PROJECT_SOURCE_DIR}/examples/sigdots.txt DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 # SDL2's own build installs its licence beside its library.
@@ -18,9 +22,7 @@ set(CPACK_STRIP_FILES ON)
 include(CPack)
 
 if(SIGDOTS_BUILD_TESTS)
-  # The package holds just these five files.
   add_test(NAME windows_package
-    COMMAND sh -c "'${CMAKE_CPACK_COMMAND}' --config '${PROJECT_BINARY_DIR}/CPackConfig.cmake' -B '${PROJECT_BINARY_DIR}/package' >/dev/null && '${CMAKE_COMMAND}' -E tar tf '${PROJECT_BINARY_DIR}/package/${PROJECT_NAME}-${PROJECT_VERSION}-windows-x86_64.zip' | LC_ALL=C sort | tr '\\n' ' '; echo end")
-  set_tests_properties(windows_package PROPERTIES
-    PASS_REGULAR_EXPRESSION "^LICENSE-SDL2.txt LICENSE.txt README.md SDL2.dll sigdots.exe end")
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-windows-package.sh ${PROJECT_BINARY_DIR}
+      ${PROJECT_VERSION})
 endif()

@@ -3,7 +3,7 @@
 # Debian package built by cpack into a temporary directory must both hold the
 # program, its compressed manual page, the copyright file and the changelog;
 # the package must depend on the libxcb, libwayland-client, libdecor and
-# libxkbcommon runtimes and on no SDL, recommend
+# libxkbcommon runtimes, on the shared C++ runtime and on no SDL, recommend
 # libdecor's plugin (a Wayland title bar drawn by the program), carry the
 # project version in its changelog and manual page, pass lintian without an
 # error or a warning, and its program must run. Exits non-zero on any failure.
@@ -62,9 +62,10 @@ for file in usr/bin/sigdots usr/share/man/man1/sigdots.1.gz \
 done
 
 info=$(dpkg-deb -I "$deb")
-for runtime in libxcb1 libxcb-shm0 libxcb-icccm4 libxcb-screensaver0 libwayland-client0 \
-    libdecor-0-0 libxkbcommon0; do
-  holds_line "$info" "^ Depends:.*\\b${runtime//./\\.}\\b" ||
+for runtime in libxcb1 libxcb-shm0 libxcb-icccm4 libxcb-screensaver0 libxcb-randr0 \
+    libwayland-client0 libdecor-0-0 libxkbcommon0 libstdc++6; do
+  pattern=${runtime//./\\.}
+  holds_line "$info" "^ Depends:.*\\b${pattern//+/\\+}\\b" ||
     fail "package does not depend on $runtime"
 done
 if holds_line "$info" '^ Depends:.*\blibsdl2'; then

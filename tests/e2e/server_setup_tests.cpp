@@ -108,6 +108,14 @@ struct server_setup {
   bool alt_on_mod3 = false;
 };
 
+// A sanitizer's shadow memory and bookkeeping count in the resident set of
+// a checked build's program, so a memory limit is judged in plain builds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool resident_set_is_the_programs_own = false;
+#else
+constexpr bool resident_set_is_the_programs_own = true;
+#endif
+
 // Names the row in test listings rather than dumping its bytes.
 void PrintTo(const server_setup& setup, std::ostream* out) { *out << setup.name; }
 
@@ -496,7 +504,7 @@ TEST_P(e2e_server_setup, shows_the_exact_picture_and_a_key_ends_the_run) {
       EXPECT_TRUE(wait_for_picture(window, picture));
     }
   }
-  if (setup.resident_peak_limit_kib) {
+  if (setup.resident_peak_limit_kib && resident_set_is_the_programs_own) {
     const std::optional<long> peak = resident_peak_kib(run->process().pid());
     ASSERT_TRUE(peak);
     EXPECT_LE(*peak, *setup.resident_peak_limit_kib) << "KiB resident at the most";
