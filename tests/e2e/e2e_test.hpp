@@ -33,6 +33,9 @@ class e2e_test : public ::testing::Test {
   void SetUp() override;
 
   static const x_session& session() { return *session_; }
+  // For a test that changes the desktop under the program: its window
+  // manager killed or started.
+  static x_session& session_to_change() { return *session_; }
 
   static std::unique_ptr<sigdots_run> start(const std::optional<std::string>& fixture_case);
 

@@ -4,6 +4,7 @@
 // report at once; with no display, or with no sample file, the report comes and no window ever
 // appears.
 
+#include <X11/Xatom.h>
 #include <signal.h>
 
 #include <ostream>
@@ -41,6 +42,19 @@ TEST_F(e2e_ending, a_window_that_another_client_destroys_ends_the_program_with_e
   Window window = None;
   ASSERT_TRUE(start_waiting_plot(run, window));
   XDestroyWindow(session().display(), window);
+  XSync(session().display(), False);
+  EXPECT_TRUE(ends_with(run->process(), 0, "", lost_window_end_limit));
+}
+
+// A window state that is no list of atoms is the server's fault: the run
+// ends as when the server goes, once, without a report.
+TEST_F(e2e_ending, a_window_state_of_the_wrong_type_ends_the_program_as_a_lost_display_does) {
+  std::unique_ptr<sigdots_run> run;
+  Window window = None;
+  ASSERT_TRUE(start_waiting_plot(run, window));
+  const long not_atoms[] = {1, 2};
+  XChangeProperty(session().display(), window, session().atom("_NET_WM_STATE"), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(not_atoms), 2);
   XSync(session().display(), False);
   EXPECT_TRUE(ends_with(run->process(), 0, "", lost_window_end_limit));
 }

@@ -16,6 +16,9 @@ namespace {
 
 constexpr auto switch_limit = 5s;
 constexpr auto poll_interval = 5ms;
+// How long a window manager takes at most to take a window off the screen
+// that it minimises.
+constexpr auto minimise_limit = 2s;
 // Room for the picture twice over both ways, not three times either way,
 // and a margin above and below.
 constexpr screen_size large_screen{1280, 1024};
@@ -46,10 +49,16 @@ template <typename check>
   return ::testing::AssertionFailure() << last_problem;
 }
 
+// Where a full-screen picture is read: the screen as the user sees it, or
+// the window's own pixels, where a compositing window manager may show
+// something else of it for a while (mutter leaves a window that it restored
+// from minimised unpainted on the screen until it next changes).
+enum class read_from { screen, window };
+
 // The window covers the screen, which shows `picture`, each of its pixels a
 // square of 2 x 2, in its middle on black.
 ::testing::AssertionResult shows_full_screen(const x_session& session, const rgb_image& picture,
-                                             Window& window) {
+                                             Window& window, read_from source = read_from::screen) {
   const rgb_image expected = centred_on_black(enlarged(picture, large_screen_scale),
                                               large_screen.width, large_screen.height);
   return eventually(session, window, [&](const window_geometry& geometry) -> std::string {
@@ -57,7 +66,7 @@ template <typename check>
         geometry.width != large_screen.width || geometry.height != large_screen.height) {
       return placement(geometry);
     }
-    const auto seen = capture(session, session.root());
+    const auto seen = capture(session, source == read_from::screen ? session.root() : window);
     return seen ? compare_pictures(*seen, expected).description : "the screen could not be read";
   });
 }
@@ -180,6 +189,29 @@ TEST_F(e2e_full_screen, a_maximise_request_switches_to_full_screen_while_the_pro
 
   ASSERT_TRUE(give_focus(session(), window, focus_limit));
   const KeySym letter[] = {XK_m};
+  ASSERT_TRUE(press_keys(session(), letter));
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
+// Minimised and activated again, as a task bar does, the window switches
+// as before: fluxbox deletes _NET_WM_STATE once no state is left, which is a
+// state like any other. i3 does not minimise; the window stays shown.
+TEST_F(e2e_full_screen, alt_enter_switches_after_the_window_was_minimised_and_restored) {
+  std::unique_ptr<sigdots_run> run;
+  Window window = None;
+  ASSERT_TRUE(start_waiting_plot(run, window));
+  const rgb_image picture = expected_plot(typical_dots);
+
+  const bool minimised = minimise(session(), window, minimise_limit);
+  EXPECT_TRUE(minimised || session().manager()->name == "i3") << "the window was not minimised";
+  ASSERT_TRUE(activate(session(), window, focus_limit));
+  EXPECT_TRUE(shows_window(session(), picture, window)) << "after the restore";
+  const KeySym alt_enter[] = {XK_Alt_L, XK_Return};
+  ASSERT_TRUE(press_keys(session(), alt_enter));
+  EXPECT_TRUE(shows_full_screen(session(), picture, window, read_from::window));
+
+  ASSERT_TRUE(give_focus(session(), window, focus_limit));
+  const KeySym letter[] = {XK_r};
   ASSERT_TRUE(press_keys(session(), letter));
   EXPECT_TRUE(ends_with(run->process(), 0, ""));
 }

@@ -1,14 +1,17 @@
 // The window on the X servers and desktops that users have beside the six
 // window managers: every depth of the server's visual, colour-mapped or
 // true colour, no window manager, one that died and left its properties on
-// the root window, a server without RandR, two monitors side by side on
-// one screen, a screen that grows while the program runs, a very large
-// screen reached over TCP, and the desktop's scale set by Xft.dpi, the
-// window then drawn at the scale's size. Each row: the window centred in its monitor with
-// the exact picture, where the row says so full screen on Alt+Enter (the
-// window manager's, or without one the window's own), and a key that ends
-// the run, with the focus given by the window manager or, without one,
-// taken by the window itself.
+// the root window (also over a slow link), one that dies or starts while
+// the program runs, a client that the server does not trust, a server
+// without RandR, two monitors side by side on one screen, a screen that
+// grows or loses a monitor while the program runs, Alt on another modifier
+// than the usual one, a very large screen reached over TCP, and the
+// desktop's scale set by Xft.dpi, the window then drawn at the scale's
+// size. Each row: the window centred in its monitor with the exact picture,
+// where the row says so full screen on Alt+Enter (the window manager's, or
+// without one the window's own), and a key that ends the run, with the
+// focus given by the window manager or, without one, taken by the window
+// itself.
 
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
@@ -16,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -25,6 +29,8 @@
 
 #include "delayed_x_link.hpp"
 #include "e2e_test.hpp"
+#include "program_path.hpp"
+#include "temporary_directory.hpp"
 #include "x_input.hpp"
 #include "x_window.hpp"
 
@@ -41,6 +47,17 @@ struct screen_part {
   int y = 0;
   int width = desktop_screen.width;
   int height = desktop_screen.height;
+};
+
+// What happens to the window manager while the program runs.
+enum class window_manager_change {
+  none,
+  // Killed once the window has its picture and the focus.
+  killed,
+  // Killed in full screen, and Alt+Enter then brings the window back.
+  killed_in_full_screen,
+  // `started_later` starts once the window has its picture and the focus.
+  started,
 };
 
 struct server_setup {
@@ -77,6 +94,18 @@ struct server_setup {
   // size of the window that shows the whole picture at its scale.
   const char* resources = nullptr;
   picture_size window{plot_width, plot_height};
+  // Where the pointer goes before the screen change.
+  std::optional<pixel_position> pointer_before_change{};
+  window_manager_change manager_change = window_manager_change::none;
+  const char* started_later = nullptr;
+  // The program reaches the server through a link that delays each way by
+  // this much.
+  std::chrono::milliseconds link_delay{0};
+  // The program connects with an untrusted authorisation (SECURITY), as
+  // over `ssh -X` without trusted forwarding.
+  bool untrusted = false;
+  // Alt_L moved from Mod1 to Mod3, as xmodmap does.
+  bool alt_on_mod3 = false;
 };
 
 // A sanitizer's shadow memory and bookkeeping count in the resident set of
@@ -136,6 +165,46 @@ server_setup docked_laptop(const char* name, const char* window_manager,
               docked_in_full_screen ? std::optional(laptop_monitor) : std::nullopt,
           .full_screen = {0, 0, 2560, 1440},
           .full_screen_scale = 3};
+}
+
+// The same screen, with the program's window in full screen on the right
+// monitor: turned off, the window follows onto the left one at once; or,
+// with the pointer moved onto the left one, which changes its mode, the
+// window stays on its own.
+server_setup right_monitor_changes(const char* name, bool turned_off) {
+  server_setup setup = two_monitors(name, "none", true);
+  setup.full_screen_before_change = right_monitor;
+  setup.full_screen_scale_before_change = 2;
+  if (turned_off) {
+    setup.screen_change = {"--output", "DUMMY1", "--off"};
+    setup.full_screen = left_monitor;
+  } else {
+    setup.pointer_before_change = pixel_position{left_monitor.width / 2, left_monitor.height / 2};
+    setup.screen_change = {"--output", "DUMMY0", "--mode", "1280x800"};
+  }
+  return setup;
+}
+
+// Killed while the program waits: the window takes the focus, Alt+Enter
+// covers the screen with the window's own full screen; killed in full
+// screen, Alt+Enter brings the window back.
+server_setup window_manager_killed(const char* name, window_manager_change change) {
+  return {.name = name,
+          .depth = 24,
+          .window_manager = "openbox",
+          .switches_to_full_screen = true,
+          .manager_change = change};
+}
+
+// Started after the program: full screen is then the window manager's,
+// above its panel.
+server_setup window_manager_started(const char* name, const char* manager) {
+  return {.name = name,
+          .depth = 24,
+          .window_manager = "none",
+          .switches_to_full_screen = true,
+          .manager_change = window_manager_change::started,
+          .started_later = manager};
 }
 
 // A screen of 7680x4320 (8K), over TCP: full screen at 9x is a picture of
@@ -214,6 +283,23 @@ const server_setup setups[] = {
     docked_laptop("screen_grown_no_window_manager", "none", false),
     docked_laptop("screen_grown_in_full_screen", "openbox", true),
     docked_laptop("screen_grown_in_own_full_screen", "none", true),
+    right_monitor_changes("own_full_screen_follows_its_monitor_turned_off", true),
+    right_monitor_changes("own_full_screen_keeps_its_monitor_beside_the_pointer", false),
+    {.name = "stale_window_manager_over_slow_link",
+     .depth = 24,
+     .window_manager = "openbox_killed",
+     .link_delay = std::chrono::milliseconds{20}},
+    window_manager_killed("window_manager_killed", window_manager_change::killed),
+    window_manager_killed("window_manager_killed_in_full_screen",
+                          window_manager_change::killed_in_full_screen),
+    window_manager_started("icewm_started_later", "icewm"),
+    window_manager_started("fluxbox_started_later", "fluxbox"),
+    {.name = "untrusted_client",
+     .depth = 24,
+     .window_manager = "openbox",
+     .switches_to_full_screen = true,
+     .untrusted = true},
+    {.name = "alt_on_mod3", .depth = 24, .switches_to_full_screen = true, .alt_on_mod3 = true},
     big_screen_over_tcp(),
     at_desktop_scale("desktop_scale_96", "Xft.dpi:\t96\n", {640, 480}),
     // Among a desktop's other resources, as GNOME's settings write them.
@@ -315,6 +401,35 @@ std::optional<long> resident_peak_kib(pid_t process) {
   return ::testing::AssertionFailure() << "the window did not get the keyboard focus";
 }
 
+// Alt_L's key code on Mod3 alone, and Mod1 without it.
+bool move_alt_to_mod3(const x_session& session) {
+  const KeyCode alt = XKeysymToKeycode(session.display(), XK_Alt_L);
+  XModifierKeymap* map = XGetModifierMapping(session.display());
+  if (alt == 0 || map == nullptr) return false;
+  map = XDeleteModifiermapEntry(map, alt, Mod1MapIndex);
+  map = XInsertModifiermapEntry(map, alt, Mod3MapIndex);
+  const bool moved = XSetModifierMapping(session.display(), map) == MappingSuccess;
+  XFreeModifiermap(map);
+  XSync(session.display(), False);
+  return moved;
+}
+
+// A file of one untrusted authorisation for the session's display, made by
+// xauth through the SECURITY extension.
+bool write_untrusted_authority(const x_session& session, const std::filesystem::path& file) {
+  test_support::child_process xauth;
+  return xauth.start({program_in_path("xauth"),
+                      {"-f", file.string(), "generate", session.display_name(), ".", "untrusted"},
+                      test_support::environment_without({}),
+                      "/"}) &&
+         xauth.wait_for_end(picture_limit) && xauth.end().exited && xauth.end().exit_code == 0;
+}
+
+void warp_pointer(const x_session& session, pixel_position to) {
+  XWarpPointer(session.display(), None, session.root(), 0, 0, 0, 0, to.x, to.y);
+  XSync(session.display(), False);
+}
+
 TEST_P(e2e_server_setup, shows_the_exact_picture_and_a_key_ends_the_run) {
   const server_setup& setup = GetParam();
   if (setup.resources != nullptr) {
@@ -323,10 +438,9 @@ TEST_P(e2e_server_setup, shows_the_exact_picture_and_a_key_ends_the_run) {
                     static_cast<int>(std::strlen(setup.resources)));
     XSync(session().display(), False);
   }
-  if (setup.pointer) {
-    XWarpPointer(session().display(), None, session().root(), 0, 0, 0, 0, setup.pointer->x,
-                 setup.pointer->y);
-    XSync(session().display(), False);
+  if (setup.pointer) warp_pointer(session(), *setup.pointer);
+  if (setup.alt_on_mod3) {
+    ASSERT_TRUE(move_alt_to_mod3(session()));
   }
   std::optional<colour_map_hoard> hoard;
   if (setup.colour_map_taken) {
@@ -334,12 +448,19 @@ TEST_P(e2e_server_setup, shows_the_exact_picture_and_a_key_ends_the_run) {
     ASSERT_TRUE(hoard->holds_cells());
   }
   std::optional<delayed_x_link> link;
-  if (setup.over_tcp) {
-    link.emplace(session().display_name(), 0ms);
+  if (setup.over_tcp || setup.link_delay.count() > 0) {
+    link.emplace(session().display_name(), setup.link_delay);
     ASSERT_TRUE(link->ready());
   }
-  const auto run = link ? std::make_unique<sigdots_run>(typical_case, link->display_name())
-                        : start(typical_case);
+  std::vector<std::string> overrides;
+  const test_support::temporary_directory authority_directory;
+  if (setup.untrusted) {
+    const std::filesystem::path authority = authority_directory.path() / "untrusted";
+    ASSERT_TRUE(write_untrusted_authority(session(), authority));
+    overrides.push_back("XAUTHORITY=" + authority.string());
+  }
+  const auto run = std::make_unique<sigdots_run>(
+      typical_case, link ? link->display_name() : session().display_name(), overrides);
   Window window = None;
   ASSERT_TRUE(wait_for_window(run->process(), window));
   EXPECT_TRUE(centred_in_time(session(), window, setup.monitor, setup.window));
@@ -347,6 +468,14 @@ TEST_P(e2e_server_setup, shows_the_exact_picture_and_a_key_ends_the_run) {
   EXPECT_TRUE(
       wait_for_picture(window, resampled(picture, setup.window.width, setup.window.height)));
   ASSERT_TRUE(has_focus_in_time(session(), window));
+  if (setup.manager_change == window_manager_change::killed) {
+    session_to_change().kill_window_manager();
+    ASSERT_TRUE(has_focus_in_time(session(), window));
+  } else if (setup.manager_change == window_manager_change::started) {
+    ASSERT_TRUE(
+        session_to_change().start_window_manager(*window_manager_named(setup.started_later)));
+    ASSERT_TRUE(has_focus_in_time(session(), window));
+  }
   if (!setup.screen_change.empty() && !setup.full_screen_before_change) {
     ASSERT_TRUE(session().change_outputs(setup.screen_change));
   }
@@ -362,10 +491,18 @@ TEST_P(e2e_server_setup, shows_the_exact_picture_and_a_key_ends_the_run) {
     if (setup.full_screen_before_change) {
       EXPECT_TRUE(shows_full_screen(*setup.full_screen_before_change,
                                     setup.full_screen_scale_before_change));
+      if (setup.pointer_before_change) warp_pointer(session(), *setup.pointer_before_change);
       ASSERT_TRUE(session().change_outputs(setup.screen_change));
     }
     EXPECT_TRUE(shows_full_screen(setup.full_screen, setup.full_screen_scale));
     ASSERT_TRUE(has_focus_in_time(session(), window));
+    if (setup.manager_change == window_manager_change::killed_in_full_screen) {
+      session_to_change().kill_window_manager();
+      ASSERT_TRUE(has_focus_in_time(session(), window));
+      ASSERT_TRUE(press_keys(session(), alt_enter));
+      EXPECT_TRUE(centred_in_time(session(), window, setup.monitor, setup.window));
+      EXPECT_TRUE(wait_for_picture(window, picture));
+    }
   }
   if (setup.resident_peak_limit_kib && resident_set_is_the_programs_own) {
     const std::optional<long> peak = resident_peak_kib(run->process().pid());

@@ -44,6 +44,15 @@ bool has_focus(const x_session& session, Window window) {
   return focus == window;
 }
 
+// The ICCCM's WM_STATE, which the window manager keeps: its first item is
+// the state, 3 for iconic.
+bool is_iconic(const x_session& session, Window window) {
+  constexpr unsigned long iconic_state = 3;
+  const Atom wm_state = session.atom("WM_STATE");
+  const std::vector<unsigned long> state = session.numbers_property(window, wm_state, wm_state);
+  return !state.empty() && state[0] == iconic_state;
+}
+
 void pause_between_events(Display* display) {
   XSync(display, False);
   std::this_thread::sleep_for(between_input_events);
@@ -63,6 +72,31 @@ bool give_focus(const x_session& session, Window window, std::chrono::millisecon
     std::this_thread::sleep_for(focus_poll_interval);
   }
   return false;
+}
+
+bool minimise(const x_session& session, Window window, std::chrono::milliseconds timeout) {
+  XIconifyWindow(session.display(), window, DefaultScreen(session.display()));
+  XSync(session.display(), False);
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!is_iconic(session, window)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(focus_poll_interval);
+  }
+  return true;
+}
+
+bool activate(const x_session& session, Window window, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  auto next_request = std::chrono::steady_clock::now();
+  while (is_iconic(session, window) || !has_focus(session, window)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (std::chrono::steady_clock::now() >= next_request) {
+      send_to_root(session, window, "_NET_ACTIVE_WINDOW", {source_pager, CurrentTime, None});
+      next_request += focus_retry_interval;
+    }
+    std::this_thread::sleep_for(focus_poll_interval);
+  }
+  return true;
 }
 
 bool wait_for_focus(const x_session& session, Window window, std::chrono::milliseconds timeout) {

@@ -50,6 +50,18 @@ KeyCode spare_key_code(const x_session& session);
 // Presses and releases the key of this code, whatever its keysym.
 void press_key_code(const x_session& session, KeyCode code);
 
+// The minimise that a task bar or `xdotool windowminimize` asks for: the
+// ICCCM's WM_CHANGE_STATE to the iconic state, through the root window.
+// Waits until the window manager has minimised the window (its WM_STATE
+// iconic); false when it did not within `timeout`, as i3, which minimises
+// nothing, does not.
+bool minimise(const x_session& session, Window window, std::chrono::milliseconds timeout);
+
+// What a task bar or `xdotool windowactivate` asks for: the window shown
+// again and given the focus. Waits until it is no longer minimised and has
+// the focus.
+bool activate(const x_session& session, Window window, std::chrono::milliseconds timeout);
+
 // A click with the first button on the middle of the window.
 void click(const x_session& session, Window window);
 

@@ -222,23 +222,38 @@ bool x_session::start_window_manager() {
   if (!session_bus_address_.empty()) {
     environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + session_bus_address_);
   }
-  if (window_manager_.start({program_in_path(manager_->program), arguments, environment, "/"})) {
-    const auto deadline = std::chrono::steady_clock::now() + desktop_start_limit;
-    // Waiting on the window manager between the checks keeps its output
-    // flowing.
-    while (!window_manager_.wait_for_end(desktop_poll_interval) &&
-           std::chrono::steady_clock::now() < deadline) {
-      if ((!manager_->makes_started_mark || std::filesystem::exists(started_mark)) &&
-          window_manager_ready()) {
-        if (manager_->killed_once_ready) {
-          window_manager_.kill(desktop_stop_grace);
-        }
-        return true;
-      }
-    }
+  if (window_manager_.start({program_in_path(manager_->program), arguments, environment, "/"}) &&
+      wait_for_window_manager(started_mark)) {
+    if (manager_->killed_once_ready) kill_window_manager();
+    return true;
   }
   failure_ = failure_start + ": " + output_of(window_manager_);
   return false;
+}
+
+bool x_session::wait_for_window_manager(const std::filesystem::path& started_mark) {
+  const auto deadline = std::chrono::steady_clock::now() + desktop_start_limit;
+  // Waiting on the window manager between the checks keeps its output
+  // flowing.
+  while (!window_manager_.wait_for_end(desktop_poll_interval) &&
+         std::chrono::steady_clock::now() < deadline) {
+    if ((!manager_->makes_started_mark || std::filesystem::exists(started_mark)) &&
+        window_manager_ready()) {
+      managed_ = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+void x_session::kill_window_manager() {
+  window_manager_.kill(desktop_stop_grace);
+  managed_ = false;
+}
+
+bool x_session::start_window_manager(const window_manager& manager) {
+  manager_ = &manager;
+  return start_session_bus() && start_window_manager();
 }
 
 // A window manager that follows the desktop conventions names a check window

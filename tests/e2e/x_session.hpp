@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,14 @@ class x_session {
   Atom atom(const char* name) const { return XInternAtom(display_, name, False); }
 
   // Whether a live window manager manages the windows.
-  bool managed() const { return manager_->program != nullptr && !manager_->killed_once_ready; }
+  bool managed() const { return managed_; }
+
+  // Kills the window manager (SIGKILL), as a crash would: what it wrote on
+  // the root window stays behind.
+  void kill_window_manager();
+  // Starts `manager` on a desktop that has none, as a user who starts one
+  // after the program does, and waits until it is ready.
+  bool start_window_manager(const window_manager& manager);
 
   // A property of 32-bit items of `type`: windows, atoms, numbers; empty
   // where the window has none.
@@ -92,6 +100,7 @@ class x_session {
   std::vector<std::string> xorg_arguments();
   bool start_session_bus();
   bool start_window_manager();
+  bool wait_for_window_manager(const std::filesystem::path& started_mark);
   bool window_manager_ready() const;
   void paint_root();
 
@@ -106,6 +115,7 @@ class x_session {
   std::string display_name_;
   Display* display_ = nullptr;
   std::string failure_;
+  bool managed_ = false;
 };
 
 // Keeps X errors from ending the test process: errors raised between its

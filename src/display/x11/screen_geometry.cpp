@@ -60,8 +60,9 @@ void x11_screen_geometry::take_desktop_scale() {
 }
 
 // Only the latest question's answers count. Without RandR the set-up's
-// size is the screen's until the root says otherwise, and the open waits
-// for nothing.
+// size is the screen's until the root says otherwise (root_events(), which
+// the window selects among what it watches there), and the open waits for
+// nothing.
 void x11_screen_geometry::ask(const std::optional<x11_window_extent>& window) {
   if (!asked_before_) {
     asked_before_ = true;
@@ -73,8 +74,6 @@ void x11_screen_geometry::ask(const std::optional<x11_window_extent>& window) {
           xcb_randr_query_version(connection_, randr_major_version, randr_monitors_minor_version);
       xcb_randr_select_input(connection_, root_, screen_change_events);
     } else {
-      const std::uint32_t root_events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-      xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &root_events);
       return;
     }
   }

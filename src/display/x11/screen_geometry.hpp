@@ -45,13 +45,18 @@ class x11_screen_geometry {
 
   // Asks for the geometry without waiting for the answers, with the middle
   // of `window` where one is given and otherwise the pointer; the first
-  // time also for RandR's version and its events of screen changes, or,
-  // without RandR, for the root's.
+  // time also for RandR's version and its events of screen changes.
   void ask(const std::optional<x11_window_extent>& window = std::nullopt);
   // The answers once they have all come in, without waiting for them;
   // nothing until then, and nothing where no question is out. A refused
   // question leaves its part as it was.
   std::optional<x11_screen_layout> answered();
+
+  // What the root is to report to the window for the screen's changes: its
+  // own size where there is no RandR. Known after the first question.
+  std::uint32_t root_events() const {
+    return randr_first_event_ ? 0 : XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+  }
 
   // Asks for the root's resources without waiting for the answer: among
   // the open's first questions, whose wait brings it in.

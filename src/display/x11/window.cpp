@@ -58,7 +58,7 @@ class x11_display final : public window_layer {
   void take_screen_layout(const x11_screen_layout& layout);
   void take_place_before_map(const window_place& place, bool fixed);
   void cover_monitor_before_map();
-  void move_to_chosen_monitor();
+  void move_to_chosen_monitor(const window_place& from);
   void take_desktop_scale();
   bool take_atoms(std::span<const xcb_intern_atom_cookie_t> cookies);
   void place_picture();
@@ -101,6 +101,9 @@ class x11_display final : public window_layer {
   // answer tells whether it belongs elsewhere. A change of the screen before
   // that answer asks again by the window's middle, and the window stays.
   std::optional<window_place> place_before_monitors_;
+  // That place, where the answer came in full screen: the window manager
+  // brings the window back there, and the window moves on to its monitor.
+  std::optional<window_place> move_due_after_full_screen_;
   bool focused_ = true;
   bool mapped_ = true;
   bool hidden_ = false;
@@ -177,9 +180,9 @@ void x11_display::cover_monitor_before_map() {
 // The window is shown before the monitors are known, centred on the whole
 // screen; on a screen of one monitor that is its place already. Moved by
 // the user's own choice, as it opened, so that a window manager grants it.
-void x11_display::move_to_chosen_monitor() {
+void x11_display::move_to_chosen_monitor(const window_place& from) {
   const window_place place = screen_area_.centred_window();
-  if (place == *place_before_monitors_) return;
+  if (place == from) return;
   set_size_hints(connection_, window_, place, true);
   const std::array<std::uint32_t, 2> position = {static_cast<std::uint32_t>(place.x),
                                                  static_cast<std::uint32_t>(place.y)};
@@ -263,7 +266,8 @@ bool x11_display::open(const screen_picture& picture, const std::string& title, 
   // later pass takes. Full screen waits for the window manager's answers,
   // whose full screen it is, and the screen's come before them.
   screen_geometry_->ask();
-  window_manager_.emplace(connection_, window_, atoms_, screen_area_, window_events);
+  window_manager_.emplace(connection_, window_, atoms_, screen_area_, window_events,
+                          screen_geometry_->root_events());
   window_manager_->ask_presence();
   if (full_screen_) {
     const bool offered = window_manager_->offers_full_screen();
@@ -336,7 +340,11 @@ bool x11_display::switch_full_screen(bool wanted) {
   if (lost_) return full_screen_;
   if (wanted) set_size_hints(connection_, window_, screen_area_.full_screen(), false);
   window_manager_->ask_full_screen(wanted);
-  if (!wanted) set_size_hints(connection_, window_, screen_area_.centred_window(), true);
+  if (!wanted) {
+    set_size_hints(connection_, window_, screen_area_.centred_window(), true);
+    if (move_due_after_full_screen_) move_to_chosen_monitor(*move_due_after_full_screen_);
+    move_due_after_full_screen_.reset();
+  }
   full_screen_ = wanted;
   xcb_flush(connection_);
   return full_screen_;
@@ -375,6 +383,10 @@ std::optional<window_event> x11_display::size_change(const xcb_configure_notify_
 // goes back to normal; some window managers call a window that covers the
 // screen maximised, which in full screen asks for nothing.
 std::optional<window_event> x11_display::window_state_change(const x11_window_state& state) {
+  if (state.malformed) {
+    lost_ = true;
+    return window_event{window_event_kind::close_request};
+  }
   const bool newly_maximised = state.maximised && !maximised_ && !full_screen_;
   maximised_ = state.maximised;
   if (newly_maximised) {
@@ -391,7 +403,11 @@ std::optional<window_event> x11_display::window_state_change(const x11_window_st
 std::optional<window_event> x11_display::screen_change(const x11_screen_layout& layout) {
   take_screen_layout(layout);
   if (place_before_monitors_) {
-    if (!full_screen_) move_to_chosen_monitor();
+    if (full_screen_) {
+      move_due_after_full_screen_ = place_before_monitors_;
+    } else {
+      move_to_chosen_monitor(*place_before_monitors_);
+    }
     place_before_monitors_.reset();
   }
   picture_sender_.make_room(largest_picture(screen_area_.window, largest_scale_));
@@ -441,27 +457,44 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
     case XCB_BUTTON_PRESS:
       window_manager_->pointer_arrived();
       return std::nullopt;
+    // The window manager's check window is watched too.
     case XCB_MAP_NOTIFY:
+      if (reinterpret_cast<const xcb_map_notify_event_t&>(event).window != window_) {
+        return std::nullopt;
+      }
       mapped_ = true;
       window_manager_->mapped();
       return activity_change();
     // Minimised, by the window managers that take the window off the screen.
     case XCB_UNMAP_NOTIFY:
+      if (reinterpret_cast<const xcb_unmap_notify_event_t&>(event).window != window_) {
+        return std::nullopt;
+      }
       mapped_ = false;
       return activity_change();
     // Another client took the window away (xdotool windowclose, say): for
     // the user it is closed, as if the server had gone.
-    case XCB_DESTROY_NOTIFY:
-      if (reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window != window_) {
+    case XCB_DESTROY_NOTIFY: {
+      const xcb_window_t destroyed =
+          reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window;
+      if (destroyed != window_) {
+        window_manager_->window_destroyed(destroyed);
         return std::nullopt;
       }
       window_gone_ = true;
       return window_event{window_event_kind::close_request};
+    }
+    case XCB_REPARENT_NOTIFY:
+      if (reinterpret_cast<const xcb_reparent_notify_event_t&>(event).window == window_) {
+        window_manager_->reparented();
+      }
+      return std::nullopt;
     case XCB_CONFIGURE_NOTIFY:
       return size_change(reinterpret_cast<const xcb_configure_notify_event_t&>(event));
-    case XCB_PROPERTY_NOTIFY:
-      if (reinterpret_cast<const xcb_property_notify_event_t&>(event).atom !=
-          atoms_[net_wm_state]) {
+    case XCB_PROPERTY_NOTIFY: {
+      const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+      if (change.window != window_ || change.atom != atoms_[net_wm_state]) {
+        window_manager_->property_changed(change);
         return std::nullopt;
       }
       // The window manager changes the window's state as it maps it,
@@ -470,9 +503,11 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
       // round trip for it.
       window_manager_->ask_window_state();
       return std::nullopt;
+    }
     // The close button, and the close from a task bar or a system menu.
     case XCB_CLIENT_MESSAGE: {
       const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
+      window_manager_->message_seen(message);
       if (message.type != atoms_[wm_protocols] ||
           message.data.data32[0] != atoms_[wm_delete_window]) {
         return std::nullopt;
@@ -495,9 +530,13 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
   }
 }
 
-// The flush and the polls for answers read the socket, and the events they
+// The polls for answers and the flush read the socket, and the events they
 // find wait in libxcb's queue, where the idle watch of the socket cannot see
-// them: the pass goes on until that queue is empty too.
+// them: the pass goes on until that queue is empty too. What the answers
+// ask in turn (the check window's word, the focus once no window manager is
+// there, the window's own full screen over a monitor that changed) goes out
+// with the flush, the last thing before the thread waits; an answer taken
+// asks for another round, whose own answers may have come in meanwhile.
 std::optional<window_event> x11_display::next_event() {
   if (lost_) return no_more_events();
   while (true) {
@@ -508,17 +547,23 @@ std::optional<window_event> x11_display::next_event() {
       repaint_due_ = false;
       show_rows(all_picture_rows);
     }
-    xcb_flush(connection_);
+    bool answered = false;
     if (const std::optional<x11_window_state> state = window_manager_->answered_window_state()) {
+      answered = true;
       if (std::optional<window_event> meant = window_state_change(*state)) return meant;
     }
     if (const std::optional<x11_screen_layout> layout = screen_geometry_->answered()) {
+      answered = true;
       if (std::optional<window_event> meant = screen_change(*layout)) return meant;
     }
-    window_manager_->take_answers();
+    answered = window_manager_->take_answers() || answered;
+    xcb_flush(connection_);
     const x11_reply_ptr<xcb_generic_event_t> queued{xcb_poll_for_queued_event(connection_)};
-    if (!queued) break;
-    if (std::optional<window_event> meant = event_of(*queued)) return meant;
+    if (queued) {
+      if (std::optional<window_event> meant = event_of(*queued)) return meant;
+    } else if (!answered) {
+      break;
+    }
   }
   if (xcb_connection_has_error(connection_) != 0) {
     lost_ = true;
