@@ -207,12 +207,13 @@ server_setup window_manager_started(const char* name, const char* manager) {
           .started_later = manager};
 }
 
-// A screen of 7680x4320 (8K), over TCP: full screen at 9x is a picture of
-// 100 MB at 4 bytes a pixel, which the program sends without holding it.
+// A screen of 7680x4320 (8K), over TCP or through shared memory: full
+// screen at 9x is a picture of 100 MB at 4 bytes a pixel, which the
+// program shows without holding it.
 constexpr long waiting_memory_limit_kib = 16 * 1024;
-server_setup big_screen_over_tcp() {
+server_setup big_screen(const char* name, bool over_tcp) {
   constexpr screen_part whole{0, 0, 7680, 4320};
-  return {.name = "big_screen_over_tcp",
+  return {.name = name,
           .depth = 24,
           .window_manager = "none",
           .switches_to_full_screen = true,
@@ -220,7 +221,7 @@ server_setup big_screen_over_tcp() {
           .full_screen = whole,
           .full_screen_scale = 9,
           .screen = {whole.width, whole.height},
-          .over_tcp = true,
+          .over_tcp = over_tcp,
           .resident_peak_limit_kib = waiting_memory_limit_kib};
 }
 
@@ -300,7 +301,8 @@ const server_setup setups[] = {
      .switches_to_full_screen = true,
      .untrusted = true},
     {.name = "alt_on_mod3", .depth = 24, .switches_to_full_screen = true, .alt_on_mod3 = true},
-    big_screen_over_tcp(),
+    big_screen("big_screen_over_tcp", true),
+    big_screen("big_screen_over_shared_memory", false),
     at_desktop_scale("desktop_scale_96", "Xft.dpi:\t96\n", {640, 480}),
     // Among a desktop's other resources, as GNOME's settings write them.
     at_desktop_scale("desktop_scale_192",

@@ -34,7 +34,7 @@ void for_each_run(std::span<const int> sources, copier copy) {
 }  // namespace
 
 std::size_t x11_picture_sender::image_size() const {
-  return packed_row_size(format_, largest_.width) * static_cast<std::size_t>(largest_.height);
+  return packed_row_size(format_, screen_width) * static_cast<std::size_t>(screen_height);
 }
 
 bool x11_picture_sender::attached(xcb_void_cookie_t attach) {
@@ -120,11 +120,18 @@ void x11_picture_sender::set_up(xcb_connection_t* connection, xcb_window_t windo
 
 void x11_picture_sender::take_room(bool share_memory) {
   transfer_ = picture_transfer_for(share_memory, share_memory && attach_shared_memory());
-  if (transfer_ != x11_picture_transfer::put_image) return;
-  // A band of at least one picture row, and no more than the picture.
-  const std::size_t row_size = packed_row_size(format_, screen_width);
-  band_.resize(std::min(row_size * screen_height, std::max(request_pixel_bytes_, row_size)));
-  band_.shrink_to_fit();
+  if (transfer_ == x11_picture_transfer::put_image) {
+    // A band of at least one picture row, and no more than the picture.
+    const std::size_t row_size = packed_row_size(format_, screen_width);
+    band_.resize(std::min(row_size * screen_height, std::max(request_pixel_bytes_, row_size)));
+    band_.shrink_to_fit();
+  }
+  create_pixmaps();
+}
+
+// Only a window that may show the picture at another size than its own
+// needs them.
+void x11_picture_sender::create_pixmaps() {
   if (largest_ == x11_picture_size{screen_width, screen_height}) return;
   const auto depth = static_cast<std::uint8_t>(format_.depth);
   picture_pixmap_ = xcb_generate_id(connection_);
@@ -134,16 +141,20 @@ void x11_picture_sender::take_room(bool share_memory) {
                     static_cast<std::uint16_t>(largest_.width), screen_height);
 }
 
-void x11_picture_sender::release(bool server_answers) {
-  if (server_answers && transfer_ == x11_picture_transfer::shared_memory) {
-    xcb_shm_detach(connection_, segment_);
-  }
+void x11_picture_sender::free_pixmaps(bool server_answers) {
   if (server_answers && picture_pixmap_ != XCB_NONE) {
     xcb_free_pixmap(connection_, picture_pixmap_);
     xcb_free_pixmap(connection_, widened_pixmap_);
   }
   picture_pixmap_ = XCB_NONE;
   widened_pixmap_ = XCB_NONE;
+}
+
+void x11_picture_sender::release(bool server_answers) {
+  if (server_answers && transfer_ == x11_picture_transfer::shared_memory) {
+    xcb_shm_detach(connection_, segment_);
+  }
+  free_pixmaps(server_answers);
   if (segment_address_ != nullptr) shmdt(segment_address_);
   if (!mapped_memory_.empty()) munmap(mapped_memory_.data(), mapped_memory_.size());
   segment_ = XCB_NONE;
@@ -152,14 +163,16 @@ void x11_picture_sender::release(bool server_answers) {
   image_ = {};
 }
 
-// A segment that the server took before is offered again at the new size;
-// the palette's pixels stay as they are.
+// The segment and the band hold the picture at its own size whatever the
+// screen, so only the server's pixmaps change; the rows sent next fill
+// them again. What the screen's change asked besides (the window's own
+// full screen at the new size) goes out with them at once.
 void x11_picture_sender::make_room(x11_picture_size largest) {
   if (largest == largest_) return;
-  const bool shared = transfer_ == x11_picture_transfer::shared_memory;
-  release(xcb_connection_has_error(connection_) == 0);
+  free_pixmaps(xcb_connection_has_error(connection_) == 0);
   largest_ = largest;
-  take_room(shared);
+  create_pixmaps();
+  xcb_flush(connection_);
 }
 
 // A colour map's cells take the new colours, and what the window shows
@@ -182,6 +195,40 @@ void x11_picture_sender::apply_palette(const palette& colours) {
   pixels_ = pixel_bytes_of(cells_->cells, format_);
 }
 
+// At its own size the picture goes straight to the window; at any other,
+// to the picture's pixmap, from which the server draws it at the area's.
+void x11_picture_sender::send(const screen_picture& picture, row_range rows,
+                              const x11_picture_area& area) {
+  if (area.width == screen_width && area.height == screen_height) {
+    put_rows(picture, rows, window_, area.left, area.top);
+    return;
+  }
+  put_rows(picture, rows, picture_pixmap_, 0, 0);
+  draw_on_server(rows, area);
+}
+
+// The picture's rows `rows` at their own size, the picture's top-left
+// corner at `left`, `top` of `target`.
+void x11_picture_sender::put_rows(const screen_picture& picture, row_range rows,
+                                  xcb_drawable_t target, int left, int top) {
+  const int row_count = rows.last - rows.first + 1;
+  const std::span<const int> picture_rows = std::span<const int>(own_rows_).subspan(
+      static_cast<std::size_t>(rows.first), static_cast<std::size_t>(row_count));
+  if (transfer_ == x11_picture_transfer::put_image) {
+    put_image_rows(picture, picture_rows, target, left, top + rows.first);
+    return;
+  }
+  const std::size_t row_size = packed_row_size(format_, screen_width);
+  pack_rows(picture, own_columns_, picture_rows, pixels_, format_,
+            image_.subspan(static_cast<std::size_t>(rows.first) * row_size,
+                           static_cast<std::size_t>(row_count) * row_size));
+  xcb_shm_put_image(
+      connection_, target, graphics_, screen_width, screen_height, 0,
+      static_cast<std::uint16_t>(rows.first), screen_width, static_cast<std::uint16_t>(row_count),
+      static_cast<std::int16_t>(left), static_cast<std::int16_t>(top + rows.first),
+      static_cast<std::uint8_t>(format_.depth), XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
+}
+
 void x11_picture_sender::sample_at(int width, int height) {
   if (sampled_columns_.size() == static_cast<std::size_t>(width) &&
       sampled_rows_.size() == static_cast<std::size_t>(height)) {
@@ -191,51 +238,13 @@ void x11_picture_sender::sample_at(int width, int height) {
   sampled_rows_ = nearest_source_pixels(height, 0, height, screen_height);
 }
 
-// The rows go out as the image rows that show them at the area's size.
-void x11_picture_sender::send(const screen_picture& picture, row_range rows,
-                              const x11_picture_area& area) {
-  const int width = area.width;
-  const int height = area.height;
-  sample_at(width, height);
-  // The image rows of a picture row lie together, in the picture's order.
-  const auto first = std::ranges::lower_bound(sampled_rows_, rows.first);
-  const auto end = std::ranges::upper_bound(sampled_rows_, rows.last);
-  const std::span<const int> image_rows(first, end);
-  const auto first_row = static_cast<int>(first - sampled_rows_.begin());
-  const int left = area.left;
-  const int top = area.top + first_row;
-  if (transfer_ == x11_picture_transfer::put_image) {
-    if (width == screen_width && height == screen_height) {
-      put_image_rows(picture, sampled_columns_, image_rows, window_, left, top);
-    } else {
-      draw_on_server(picture, rows, area, image_rows, first_row);
-    }
-    return;
-  }
-  const std::size_t row_size = packed_row_size(format_, width);
-  pack_rows(
-      picture, sampled_columns_, image_rows, pixels_, format_,
-      image_.subspan(static_cast<std::size_t>(first_row) * row_size, image_rows.size() * row_size));
-  xcb_shm_put_image(connection_, window_, graphics_, static_cast<std::uint16_t>(width),
-                    static_cast<std::uint16_t>(height), 0, static_cast<std::uint16_t>(first_row),
-                    static_cast<std::uint16_t>(width),
-                    static_cast<std::uint16_t>(image_rows.size()), static_cast<std::int16_t>(left),
-                    static_cast<std::int16_t>(top), static_cast<std::uint8_t>(format_.depth),
-                    XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
-}
-
-// The picture's rows go to the picture's pixmap at their own size; each
-// run of the window's columns is copied from its picture columns into the
-// widened pixmap, and each run of the window's rows from their widened
-// rows into the window.
-void x11_picture_sender::draw_on_server(const screen_picture& picture, row_range rows,
-                                        const x11_picture_area& area,
-                                        std::span<const int> image_rows, int first_row) {
+// From the picture's pixmap, which holds the rows `rows`, each run of the
+// area's columns is copied from its picture columns into the widened
+// pixmap, and each run of the area's rows that show those picture rows
+// from their widened rows into the window.
+void x11_picture_sender::draw_on_server(row_range rows, const x11_picture_area& area) {
+  sample_at(area.width, area.height);
   const int row_count = rows.last - rows.first + 1;
-  put_image_rows(picture, own_columns_,
-                 std::span<const int>(own_rows_).subspan(static_cast<std::size_t>(rows.first),
-                                                         static_cast<std::size_t>(row_count)),
-                 picture_pixmap_, 0, rows.first);
   const std::span<const int> columns = sampled_columns_;
   for_each_run(columns, [&](int first, int length) {
     xcb_copy_area(connection_, picture_pixmap_, widened_pixmap_, graphics_,
@@ -243,29 +252,31 @@ void x11_picture_sender::draw_on_server(const screen_picture& picture, row_range
                   static_cast<std::int16_t>(first), static_cast<std::int16_t>(rows.first),
                   static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(row_count));
   });
-  for_each_run(image_rows, [&](int first, int length) {
+  // The area's rows of a picture row lie together, in the picture's order.
+  const auto first_shown = std::ranges::lower_bound(sampled_rows_, rows.first);
+  const auto end_shown = std::ranges::upper_bound(sampled_rows_, rows.last);
+  const std::span<const int> area_rows(first_shown, end_shown);
+  const auto top = area.top + static_cast<int>(first_shown - sampled_rows_.begin());
+  for_each_run(area_rows, [&](int first, int length) {
     xcb_copy_area(connection_, widened_pixmap_, window_, graphics_, 0,
-                  static_cast<std::int16_t>(image_rows[first]),
-                  static_cast<std::int16_t>(area.left),
-                  static_cast<std::int16_t>(area.top + first_row + first),
-                  static_cast<std::uint16_t>(area.width), static_cast<std::uint16_t>(length));
+                  static_cast<std::int16_t>(area_rows[first]), static_cast<std::int16_t>(area.left),
+                  static_cast<std::int16_t>(top + first), static_cast<std::uint16_t>(area.width),
+                  static_cast<std::uint16_t>(length));
   });
 }
 
 // libxcb has written each request's pixels out, or copied them into its
 // own buffer, by the time xcb_put_image returns, so the band is free for
 // the next one at once.
-void x11_picture_sender::put_image_rows(const screen_picture& picture, std::span<const int> columns,
-                                        std::span<const int> rows, xcb_drawable_t target, int left,
-                                        int top) {
-  const std::size_t row_size = packed_row_size(format_, static_cast<int>(columns.size()));
+void x11_picture_sender::put_image_rows(const screen_picture& picture, std::span<const int> rows,
+                                        xcb_drawable_t target, int left, int top) {
+  const std::size_t row_size = packed_row_size(format_, screen_width);
   const std::size_t rows_per_band = std::max<std::size_t>(1, band_.size() / row_size);
   for (std::size_t sent = 0; sent < rows.size(); sent += rows_per_band) {
     const std::span<const int> band_rows =
         rows.subspan(sent, std::min(rows_per_band, rows.size() - sent));
-    pack_rows(picture, columns, band_rows, pixels_, format_, band_);
-    xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, target, graphics_,
-                  static_cast<std::uint16_t>(columns.size()),
+    pack_rows(picture, own_columns_, band_rows, pixels_, format_, band_);
+    xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, target, graphics_, screen_width,
                   static_cast<std::uint16_t>(band_rows.size()), static_cast<std::int16_t>(left),
                   static_cast<std::int16_t>(top + static_cast<int>(sent)), 0,
                   static_cast<std::uint8_t>(format_.depth),

@@ -1,14 +1,14 @@
 #pragma once
 
 // The picture's way to the X server: the rows packed into the visual's
-// pixel format, drawn at the window's size for it, and sent through shared
-// memory or with PutImage (picture_transfer.hpp), only the rows asked
-// for. Shared memory holds the whole enlarged picture, which the server
-// reads where it lies. Over the connection the picture goes out at its own
-// size, in bands of one PutImage request each, packed one after the other
-// into one small buffer, and where the window shows it at another size the
-// server draws it so from pixmaps of its own (draw_on_server): the memory
-// this side keeps stays the same on a screen of any size, and the link
+// pixel format at the picture's own size and sent through shared memory or
+// with PutImage (picture_transfer.hpp), only the rows asked for. Shared
+// memory holds the picture at its own size, which the server reads where it
+// lies; over the connection it goes out in bands of one PutImage request
+// each, packed one after the other into one small buffer. Where the window
+// shows the picture at another size, the server draws it so from pixmaps of
+// its own (draw_on_server). So the memory this side keeps stays the same on
+// a screen of any size, in the window as in full screen, and the link
 // carries each picture pixel once at any scale.
 
 #include <xcb/shm.h>
@@ -37,9 +37,9 @@ struct x11_colour_cells {
 
 class x11_picture_sender {
  public:
-  // Once the window and its graphics context exist. Where memory can be
-  // shared, costs the one round trip of the server's word on the segment,
-  // which has room for a picture of `largest` size.
+  // Once the window and its graphics context exist, for a window that
+  // shows the picture at most at `largest` size. Where memory can be
+  // shared, costs the one round trip of the server's word on the segment.
   void set_up(xcb_connection_t* connection, xcb_window_t window, xcb_gcontext_t graphics,
               const x11_pixel_format& format, const std::optional<x11_colour_cells>& cells,
               x11_picture_size largest, std::string_view display_name,
@@ -47,9 +47,8 @@ class x11_picture_sender {
   // Tells the server to let the segment go while it still answers; frees
   // this side's part in any case.
   void release(bool server_answers);
-  // Room for a picture of `largest` size in place of the size before,
-  // larger or smaller, as the screen changes: the memory follows the
-  // screen. A new shared segment costs one round trip, as at the set-up.
+  // Room on the server for a picture of `largest` size in place of the
+  // size before, larger or smaller, as the screen changes; no round trip.
   void make_room(x11_picture_size largest);
 
   void apply_palette(const palette& colours);
@@ -60,11 +59,14 @@ class x11_picture_sender {
  private:
   std::size_t image_size() const;
   void sample_at(int width, int height);
-  void draw_on_server(const screen_picture& picture, row_range rows, const x11_picture_area& area,
-                      std::span<const int> image_rows, int first_row);
-  void put_image_rows(const screen_picture& picture, std::span<const int> columns,
-                      std::span<const int> rows, xcb_drawable_t target, int left, int top);
+  void put_rows(const screen_picture& picture, row_range rows, xcb_drawable_t target, int left,
+                int top);
+  void draw_on_server(row_range rows, const x11_picture_area& area);
+  void put_image_rows(const screen_picture& picture, std::span<const int> rows,
+                      xcb_drawable_t target, int left, int top);
   void take_room(bool share_memory);
+  void create_pixmaps();
+  void free_pixmaps(bool server_answers);
   bool attach_shared_memory();
   bool attach_system_v_segment(std::size_t size);
   bool attached(xcb_void_cookie_t attach);
@@ -76,8 +78,7 @@ class x11_picture_sender {
   std::optional<x11_colour_cells> cells_;
   x11_pixel_bytes pixels_{};
   x11_picture_transfer transfer_ = x11_picture_transfer::put_image;
-  // The packed picture, row for row and at the size of the last rows sent,
-  // in the shared segment.
+  // The packed picture at its own size, in the shared segment.
   std::span<std::uint8_t> image_;
   // The band of image rows that PutImage sends next.
   std::vector<std::uint8_t> band_;
@@ -89,8 +90,8 @@ class x11_picture_sender {
   std::vector<int> own_columns_;
   std::vector<int> own_rows_;
   x11_picture_size largest_{screen_width, screen_height};
-  // For each image column and row of the picture at the size last sent,
-  // the picture's column and row that it shows.
+  // For each column and row of the picture as the window last showed it at
+  // another size, the picture's column and row that it shows.
   std::vector<int> sampled_columns_;
   std::vector<int> sampled_rows_;
   // The memory shared through a descriptor, or else through a System V
