@@ -1,5 +1,7 @@
 #include "app/sample_loader.hpp"
 
+#include <algorithm>
+
 #include "app/sample_loader_pieces.hpp"
 #include "input/file_access.hpp"
 #include "input/sample_reader.hpp"
@@ -41,7 +43,8 @@ void load_samples(loaded_samples& samples, std::int32_t file_number) {
   const std::optional<file_text> text =
       processors > 1 ? take_unread_text(file_number, piece_load_smallest_bytes) : std::nullopt;
   if (text) {
-    load_in_pieces(samples, *text, load_piece_bytes, processors);
+    const int threads = std::min(processors, most_reading_threads);
+    load_in_pieces(samples, *text, load_piece_bytes(text->size_bytes, threads), threads);
   } else {
     load_in_one_pass(samples, file_number);
   }

@@ -270,6 +270,14 @@ void merge_pieces(shared_load& load, piece_merge& merge) {
 
 }  // namespace
 
+std::int64_t load_piece_bytes(std::int64_t size_bytes, int threads) {
+  constexpr std::int64_t smallest_piece_bytes = std::int64_t{1} << 20;
+  constexpr std::int64_t largest_piece_bytes = std::int64_t{8} << 20;
+  constexpr std::int64_t pieces_per_thread = 8;
+  return std::clamp(size_bytes / (std::max(threads, 1) * pieces_per_thread), smallest_piece_bytes,
+                    largest_piece_bytes);
+}
+
 void load_in_pieces(loaded_samples& samples, file_text text, std::int64_t piece_bytes,
                     int reading_threads) {
   const int threads = std::clamp(reading_threads, 0, most_reading_threads);

@@ -28,9 +28,14 @@ namespace sigdots {
 // Below this size threads do not pay: the file is read in one pass, and no
 // thread is started (bench/README.md has the measure).
 inline constexpr std::int64_t piece_load_smallest_bytes = std::int64_t{1} << 20;
-// The pieces are many more than the threads, so that a thread that the
-// machine runs more slowly takes fewer of them.
-inline constexpr std::int64_t load_piece_bytes = std::int64_t{1} << 20;
+// The size of the pieces of a file of `size_bytes` read on `threads`
+// threads: some eight pieces for each thread, so that a thread that the
+// machine runs more slowly takes fewer of them, but at least 1 MiB, so that
+// a piece's fixed work (its tables made empty, its merge) stays small
+// beside its reading, and at most 8 MiB, so that a thread that the machine
+// holds back for a while holds up the others' pieces only once they are far
+// ahead of it.
+std::int64_t load_piece_bytes(std::int64_t size_bytes, int threads);
 // At most this many reading threads, whatever the processors: a piece
 // keeps 160 kB of tables, and past this many the reading of the page
 // cache, not the reading of the numbers, sets the pace.
