@@ -197,75 +197,74 @@ constexpr int most_slots = most_reading_threads * slots_per_thread;
 // that a load does not use cost no memory.
 std::array<piece_findings, most_slots> slots;
 
-// What the reading threads and the merging one share, under `lock`.
+// What the reading threads share, under `lock`. Whichever thread has read
+// the piece that the merge waits for merges it, and every piece after it
+// that is read: no thread waits to merge, and a reading thread waits only
+// for a free slot, when it is that far ahead of the merge.
 struct shared_load {
   file_text text;
   std::int64_t piece_bytes;
   std::int64_t piece_count;
   std::int64_t slot_count;
+  piece_merge* merge;
   std::mutex lock;
-  // A piece read, or a slot merged, or the load stopped.
-  std::condition_variable piece_read;
+  // A slot merged, or the load stopped.
   std::condition_variable slot_merged;
   std::int64_t next_piece = 0;
   std::int64_t merged = 0;
+  // A thread merges.
+  bool merging = false;
+  // The text ended in a piece merged, or the merge stopped there.
   bool stopped = false;
   // The piece that each slot holds, read and not yet merged; -1 for none.
   std::array<std::int64_t, most_slots> slot_piece{};
 };
 
-void open_piece(field_reader& reader, const shared_load& load, std::int64_t piece) {
-  const std::int64_t begin = piece * load.piece_bytes;
-  reader.open_piece(load.text, begin, begin + load.piece_bytes);
+std::size_t slot_of(const shared_load& load, std::int64_t piece) {
+  return static_cast<std::size_t>(piece % load.slot_count);
 }
 
-piece_findings& slot_of(const shared_load& load, std::int64_t piece) {
-  return slots[static_cast<std::size_t>(piece % load.slot_count)];
+// Merges the pieces read in file order from the one that the merge waits
+// for, as long as they are read; `held` holds the lock.
+void merge_read_pieces(shared_load& load, std::unique_lock<std::mutex>& held) {
+  load.merging = true;
+  for (std::size_t slot = slot_of(load, load.merged);
+       !load.stopped && load.slot_piece[slot] == load.merged; slot = slot_of(load, load.merged)) {
+    held.unlock();
+    const bool more = load.merge->take(slots[slot]);
+    held.lock();
+    load.slot_piece[slot] = -1;
+    ++load.merged;
+    load.stopped = !more;
+    load.slot_merged.notify_all();
+  }
+  load.merging = false;
 }
 
-// A reading thread: the next piece that has a free slot, until none is left.
+// The next piece that has a free slot, read and merged, until none is
+// left.
 void read_pieces(shared_load& load) {
+  field_reader reader;
+  std::unique_lock<std::mutex> held(load.lock);
+  while (!load.stopped && load.next_piece != load.piece_count) {
+    const std::int64_t piece = load.next_piece++;
+    load.slot_merged.wait(held,
+                          [&] { return load.stopped || piece < load.merged + load.slot_count; });
+    if (load.stopped) return;
+    held.unlock();
+    const std::int64_t begin = piece * load.piece_bytes;
+    reader.open_piece(load.text, begin, begin + load.piece_bytes);
+    read_piece(reader, slots[slot_of(load, piece)]);
+    held.lock();
+    load.slot_piece[slot_of(load, piece)] = piece;
+    if (!load.merging) merge_read_pieces(load, held);
+  }
+}
+
+void read_pieces_on_own_thread(shared_load& load) {
   const alternate_signal_stack fault_stack;
   keep_process_signals_off_this_thread();
-  field_reader reader;
-  for (;;) {
-    std::int64_t piece = 0;
-    {
-      std::unique_lock<std::mutex> held(load.lock);
-      if (load.stopped || load.next_piece == load.piece_count) return;
-      piece = load.next_piece++;
-      load.slot_merged.wait(held,
-                            [&] { return load.stopped || piece < load.merged + load.slot_count; });
-      if (load.stopped) return;
-    }
-    open_piece(reader, load, piece);
-    read_piece(reader, slot_of(load, piece));
-    {
-      const std::lock_guard<std::mutex> held(load.lock);
-      load.slot_piece[static_cast<std::size_t>(piece % load.slot_count)] = piece;
-    }
-    load.piece_read.notify_one();
-  }
-}
-
-// The merge of the pieces as the threads read them, in file order.
-void merge_pieces(shared_load& load, piece_merge& merge) {
-  for (std::int64_t piece = 0; piece < load.piece_count; ++piece) {
-    const auto slot = static_cast<std::size_t>(piece % load.slot_count);
-    {
-      std::unique_lock<std::mutex> held(load.lock);
-      load.piece_read.wait(held, [&] { return load.slot_piece[slot] == piece; });
-    }
-    const bool more = merge.take(slots[slot]);
-    {
-      const std::lock_guard<std::mutex> held(load.lock);
-      load.slot_piece[slot] = -1;
-      load.merged = piece + 1;
-      load.stopped = !more;
-    }
-    load.slot_merged.notify_all();
-    if (!more) return;
-  }
+  read_pieces(load);
 }
 
 }  // namespace
@@ -280,42 +279,29 @@ std::int64_t load_piece_bytes(std::int64_t size_bytes, int threads) {
 
 void load_in_pieces(loaded_samples& samples, file_text text, std::int64_t piece_bytes,
                     int reading_threads) {
-  const int threads = std::clamp(reading_threads, 0, most_reading_threads);
+  const int threads = std::clamp(reading_threads, 1, most_reading_threads);
+  piece_merge merge(samples);
   shared_load load;
   load.text = text;
   load.piece_bytes = piece_bytes;
   load.piece_count = (text.size_bytes + piece_bytes - 1) / piece_bytes;
-  load.slot_count = std::max(threads * slots_per_thread, 1);
+  load.slot_count = threads * slots_per_thread;
+  load.merge = &merge;
   load.slot_piece.fill(-1);
 
-  std::array<std::thread, most_reading_threads> readers;
+  // The calling thread is one of the readers.
+  std::array<std::thread, most_reading_threads - 1> others;
   int started = 0;
-  for (; started < threads; ++started) {
+  for (; started < threads - 1; ++started) {
     try {
-      readers[static_cast<std::size_t>(started)] = std::thread(read_pieces, std::ref(load));
+      others[static_cast<std::size_t>(started)] =
+          std::thread(read_pieces_on_own_thread, std::ref(load));
     } catch (const std::system_error&) {
       break;
     }
   }
-
-  piece_merge merge(samples);
-  if (started == 0) {
-    // No thread: this one reads the pieces in turn.
-    static field_reader reader;
-    for (std::int64_t piece = 0; piece < load.piece_count; ++piece) {
-      open_piece(reader, load, piece);
-      read_piece(reader, slots[0]);
-      if (!merge.take(slots[0])) break;
-    }
-  } else {
-    merge_pieces(load, merge);
-    {
-      const std::lock_guard<std::mutex> held(load.lock);
-      load.stopped = true;
-    }
-    load.slot_merged.notify_all();
-    for (int i = 0; i < started; ++i) readers[static_cast<std::size_t>(i)].join();
-  }
+  read_pieces(load);
+  for (int i = 0; i < started; ++i) others[static_cast<std::size_t>(i)].join();
   merge.finish();
   count_samples(samples);
 }

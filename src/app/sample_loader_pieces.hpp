@@ -42,11 +42,10 @@ std::int64_t load_piece_bytes(std::int64_t size_bytes, int threads);
 inline constexpr int most_reading_threads = 16;
 
 // Loads the whole of `text` into `samples` as load_samples's one pass would,
-// in pieces of `piece_bytes` (at least 1) read by `reading_threads` threads
-// while the calling one merges; with none, the calling thread reads them
-// itself, one after the other. Every thread has ended when it returns. A
-// pending end request stops the reading, and leaves the samples incomplete
-// for the caller's safe point, which ends the program.
+// in pieces of `piece_bytes` (at least 1) read on `reading_threads` threads,
+// the calling one among them. Every other thread has ended when it
+// returns. A pending end request stops the reading, and leaves the samples
+// incomplete for the caller's safe point, which ends the program.
 void load_in_pieces(loaded_samples& samples, file_text text, std::int64_t piece_bytes,
                     int reading_threads);
 

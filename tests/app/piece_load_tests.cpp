@@ -92,12 +92,12 @@ class piece_load : public testing::Test {
   }
 
   // The text in pieces of each of `piece_sizes`, read by the calling thread
-  // alone and by three threads, against the one pass.
+  // alone and by it and two more, against the one pass.
   void expect_one_pass(const std::string& bytes, const std::vector<std::int64_t>& piece_sizes) {
     const std::string path = write(bytes);
     const std::unique_ptr<loaded_samples> one_pass = load_group_by_group(path);
     for (const std::int64_t piece_bytes : piece_sizes) {
-      for (const int threads : {0, 3}) {
+      for (const int threads : {1, 3}) {
         EXPECT_EQ(difference(*one_pass, *load_pieces(path, piece_bytes, threads)), "")
             << "pieces of " << piece_bytes << " bytes, " << threads << " threads";
       }

@@ -168,14 +168,14 @@ struct piece_split {
 
 // The load in pieces gives to the bit what the load loop's one pass gave:
 // pieces of one byte for a short text, else a few dozen pieces read on the
-// calling thread, and a few read on two threads.
+// calling thread alone, and a few read on it and two more.
 std::string check_pieces(const std::filesystem::path& path, const loaded_samples& one_pass,
                          std::size_t size_bytes) {
   constexpr std::size_t short_text_bytes = 64;
   const auto size = static_cast<std::int64_t>(size_bytes);
   const std::array<piece_split, 2> splits = {{
-      {size_bytes <= short_text_bytes ? 1 : size / 29 + 1, 0},
-      {size / 5 + 1, 2},
+      {size_bytes <= short_text_bytes ? 1 : size / 29 + 1, 1},
+      {size / 5 + 1, 3},
   }};
   for (const piece_split& split : splits) {
     if (open_for_reading(path.string(), file_number) != no_error) {
