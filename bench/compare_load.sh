@@ -3,7 +3,7 @@
 # wc -l on the same file and of the machine's limit: whole-process wall time
 # with a warm page cache. With no display, sigdots loads the whole file and
 # then fails at the window step (exit code 1), so its time is the load and
-# its fixed start-up. A file of 1 MiB or more is read in pieces on every
+# its fixed start-up. A file of 2 MiB or more is read in pieces on every
 # processor that the process may use; the limit is parallel_read
 # (bench/parallel_read.cpp), which reads the same bytes in the same pieces
 # on as many threads and does nothing with them. Each run times wc -l, the

@@ -279,12 +279,15 @@ std::int64_t load_piece_bytes(std::int64_t size_bytes, int threads) {
 
 void load_in_pieces(loaded_samples& samples, file_text text, std::int64_t piece_bytes,
                     int reading_threads) {
-  const int threads = std::clamp(reading_threads, 1, most_reading_threads);
+  const std::int64_t piece_count = (text.size_bytes + piece_bytes - 1) / piece_bytes;
+  // No thread is started that would find no piece left.
+  const auto threads = static_cast<int>(std::clamp<std::int64_t>(
+      std::min<std::int64_t>(reading_threads, piece_count), 1, most_reading_threads));
   piece_merge merge(samples);
   shared_load load;
   load.text = text;
   load.piece_bytes = piece_bytes;
-  load.piece_count = (text.size_bytes + piece_bytes - 1) / piece_bytes;
+  load.piece_count = piece_count;
   load.slot_count = threads * slots_per_thread;
   load.merge = &merge;
   load.slot_piece.fill(-1);

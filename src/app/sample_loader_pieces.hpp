@@ -27,7 +27,7 @@ namespace sigdots {
 
 // Below this size threads do not pay: the file is read in one pass, and no
 // thread is started (bench/README.md has the measure).
-inline constexpr std::int64_t piece_load_smallest_bytes = std::int64_t{1} << 20;
+inline constexpr std::int64_t piece_load_smallest_bytes = std::int64_t{2} << 20;
 // The size of the pieces of a file of `size_bytes` read on `threads`
 // threads: some eight pieces for each thread, so that a thread that the
 // machine runs more slowly takes fewer of them, but at least 1 MiB, so that
