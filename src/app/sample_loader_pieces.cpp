@@ -47,33 +47,39 @@ struct piece_findings {
   bool cut;
 };
 
+// What the reading of a piece keeps from field to field: local, so that
+// it stays in registers, where the piece's tables in memory might alias it.
+struct piece_reading {
+  // Field k at k % 4.
+  std::array<float, group_fields> recent{};
+  // The bits of index_value, for each place.
+  std::array<std::uint32_t, group_fields> index_bits{};
+};
+
 // The piece's field k with place (7 - k) % 4 is the fourth of a group for
 // exactly the place of the piece's first field, (3 - k) mod 4: for that
 // place its group began three fields before, inside the piece, with
 // `first_value`.
 template <std::size_t place>
-[[gnu::always_inline]] inline void store_value(piece_findings& found, float first_value,
-                                               float value) {
+[[gnu::always_inline]] inline void store_value(piece_findings& found, piece_reading& reading,
+                                               float first_value, float value) {
   // A group that selects no entry stores into the spare entry after the
   // table, which nothing reads, and keeps the first number before.
   const std::uint32_t mask = table_index_mask(first_value);
   found.tables[place][sample_table_index_or(first_value, mask, sample_table_size)] = value;
-  const std::uint32_t kept = std::bit_cast<std::uint32_t>(found.index_value[place]);
-  found.index_value[place] =
-      std::bit_cast<float>((std::bit_cast<std::uint32_t>(first_value) & mask) | (kept & ~mask));
+  reading.index_bits[place] =
+      (std::bit_cast<std::uint32_t>(first_value) & mask) | (reading.index_bits[place] & ~mask);
 }
 
-// The piece's field k, with j = k % 4 and the fields before it in `recent`
-// (field k at k % 4); false at the end of the piece. Inlined, so that the
-// four fields before stay in registers.
+// The piece's field k, with j = k % 4; false at the end of the piece.
 template <std::size_t j>
 [[gnu::always_inline]] inline bool take_field(field_reader& reader, piece_findings& found,
-                                              std::array<float, group_fields>& recent) {
+                                              piece_reading& reading) {
   if (reader.at_end()) return false;
   const float value = reader.read_value();
   store_value<(group_fields + seam_fields - j) % group_fields>(
-      found, recent[(j + 1) % group_fields], value);
-  recent[j] = value;
+      found, reading, reading.recent[(j + 1) % group_fields], value);
+  reading.recent[j] = value;
   return true;
 }
 
@@ -81,31 +87,35 @@ template <std::size_t j>
 // the four reads knows its place and its table.
 void read_piece(field_reader& reader, piece_findings& found) {
   for (auto& table : found.tables) table.fill(not_stored);
-  found.index_value.fill(not_stored);
-  std::array<float, group_fields> recent{};
+  piece_reading reading;
+  reading.index_bits.fill(not_stored_bits);
+  std::array<float, group_fields>& recent = reading.recent;
   std::int64_t k = 0;
   for (; k < seam_fields && !reader.at_end(); ++k) {
     recent[static_cast<std::size_t>(k)] = reader.read_value();
     found.first_fields[static_cast<std::size_t>(k)] = recent[static_cast<std::size_t>(k)];
   }
-  if (k == seam_fields && take_field<3>(reader, found, recent)) {
+  if (k == seam_fields && take_field<3>(reader, found, reading)) {
     for (++k;; k += group_fields) {
-      if (!take_field<0>(reader, found, recent)) break;
-      if (!take_field<1>(reader, found, recent)) {
+      if (!take_field<0>(reader, found, reading)) break;
+      if (!take_field<1>(reader, found, reading)) {
         k += 1;
         break;
       }
-      if (!take_field<2>(reader, found, recent)) {
+      if (!take_field<2>(reader, found, reading)) {
         k += 2;
         break;
       }
-      if (!take_field<3>(reader, found, recent)) {
+      if (!take_field<3>(reader, found, reading)) {
         k += 3;
         break;
       }
     }
   }
   found.field_count = k;
+  for (std::size_t place = 0; place < group_fields; ++place) {
+    found.index_value[place] = std::bit_cast<float>(reading.index_bits[place]);
+  }
   for (std::int64_t j = std::max<std::int64_t>(k - seam_fields, 0); j < k; ++j) {
     found.last_fields[static_cast<std::size_t>(j) % seam_fields] =
         recent[static_cast<std::size_t>(j) % group_fields];
