@@ -27,39 +27,25 @@ struct loaded_samples {
   float sample_count = 0;
 };
 
-// All bits set when a group's first number selects a table entry, from -0.5
-// to 10000.5; none below or above, for infinities and for NaN. Made of the
-// SSE unit's compare masks, which the compiler keeps as they are: the load
-// in pieces asks it for every field, where half of the fields are values
-// whose sign no branch guess could follow.
-inline std::uint32_t table_index_mask(float first_value) {
-  // Exactly halfway between the last index and the next, which still rounds
-  // down to the last index (10000 is even).
-  constexpr float highest_first_value = static_cast<float>(sample_table_size - 1) + 0.5f;
-  constexpr float lowest_first_value = -0.5f;
-  const __m128 value = _mm_set_ss(first_value);
-  // Each compare is false for NaN.
-  const __m128 inside = _mm_and_ps(_mm_cmpge_ss(value, _mm_set_ss(lowest_first_value)),
-                                   _mm_cmple_ss(value, _mm_set_ss(highest_first_value)));
-  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_castps_si128(inside)));
+// A group's first number taken to the nearest integer, ties to the even
+// neighbour, as an unsigned number: an index of the table, 0 to 10000,
+// exactly when the number lies from -0.5 to 10000.5; above 10000 for every
+// other number, since the conversion gives a negative integer for one below
+// -0.5 and the lowest 32-bit integer for one beyond 32 bits, infinities and
+// NaN among them. One instruction, where the library's nearbyint is a
+// call; it rounds by the current mode, which start-up sets to nearest with
+// ties to even: 2.5 gives 2, 3.5 gives 4, -0.5 gives 0, 10000.5 gives 10000.
+inline std::uint32_t rounded_first_value(float first_value) {
+  return static_cast<std::uint32_t>(_mm_cvtss_si32(_mm_set_ss(first_value)));
 }
 
 // The table entry that a group's first number selects: the nearest integer,
-// ties to the even neighbour, or `none` when table_index_mask is clear.
-// Without a branch.
-inline std::size_t sample_table_index_or(float first_value, std::uint32_t mask, std::size_t none) {
-  // The conversion rounds by the current mode, which start-up sets to
-  // nearest with ties to even: 2.5 gives 2, 3.5 gives 4, -0.5 gives 0. One
-  // instruction, where the library's nearbyint is a call for every group.
-  const auto rounded = static_cast<std::uint32_t>(_mm_cvtss_si32(_mm_set_ss(first_value)));
-  return (rounded & mask) | (static_cast<std::uint32_t>(none) & ~mask);
-}
-
-// The same with no entry for none: outside 0 to 10000 (below -0.5, above
-// 10000.5, infinite or NaN).
+// ties to the even neighbour, or none when that is outside 0 to 10000
+// (below -0.5, above 10000.5, infinite or NaN).
 inline std::optional<std::size_t> sample_table_index(float first_value) {
-  if (table_index_mask(first_value) == 0) return std::nullopt;
-  return static_cast<std::size_t>(_mm_cvtss_si32(_mm_set_ss(first_value)));
+  const std::uint32_t rounded = rounded_first_value(first_value);
+  if (rounded >= sample_table_size) return std::nullopt;
+  return rounded;
 }
 
 // Reads groups from `file_number` (already open) until its end-of-file test

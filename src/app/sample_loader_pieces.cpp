@@ -64,11 +64,14 @@ template <std::size_t place>
 [[gnu::always_inline]] inline void store_value(piece_findings& found, piece_reading& reading,
                                                float first_value, float value) {
   // A group that selects no entry stores into the spare entry after the
-  // table, which nothing reads, and keeps the first number before.
-  const std::uint32_t mask = table_index_mask(first_value);
-  found.tables[place][sample_table_index_or(first_value, mask, sample_table_size)] = value;
+  // table, which nothing reads, and keeps the first number before. Without
+  // a branch: half of the fields are values, whose sign no branch guess
+  // could follow.
+  const std::uint32_t rounded = rounded_first_value(first_value);
+  const std::uint32_t inside = 0U - static_cast<std::uint32_t>(rounded < sample_table_size);
+  found.tables[place][std::min<std::uint32_t>(rounded, sample_table_size)] = value;
   reading.index_bits[place] =
-      (std::bit_cast<std::uint32_t>(first_value) & mask) | (reading.index_bits[place] & ~mask);
+      (std::bit_cast<std::uint32_t>(first_value) & inside) | (reading.index_bits[place] & ~inside);
 }
 
 // The piece's field k, with j = k % 4; false at the end of the piece.
