@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Fuzzes the sample reader and the load loop with libFuzzer (clang, with
-# AddressSanitizer and UndefinedBehaviorSanitizer) for a bounded time and
-# fails on any finding. The corpus grows in build-fuzz/corpus from the test
-# fixtures and the example; a finding is left in build-fuzz/findings and
-# belongs, once fixed, under tests/fuzz/fixtures/findings.
+# Fuzzes the sample reader, the load loop and the load in pieces with
+# libFuzzer (clang, with AddressSanitizer and UndefinedBehaviorSanitizer)
+# for a bounded time and fails on any finding. The corpus grows in
+# build-fuzz/corpus from the test fixtures and the example; a finding is
+# left in build-fuzz/findings and belongs, once fixed, under
+# tests/fuzz/fixtures/findings.
 #
 #   scripts/fuzz.sh [seconds]     (default 60)
 set -euo pipefail

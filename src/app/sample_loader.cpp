@@ -1,33 +1,23 @@
 #include "app/sample_loader.hpp"
 
-#include <xmmintrin.h>
+#include <algorithm>
 
+#include "app/sample_loader_pieces.hpp"
+#include "input/file_access.hpp"
 #include "input/sample_reader.hpp"
 #include "process/error_context.hpp"
 #include "process/fault_signals.hpp"
 
 namespace sigdots {
-namespace {
 
-// Exactly halfway between the last index and the next, which still rounds
-// down to the last index (10000 is even).
-constexpr float highest_first_value = static_cast<float>(sample_table_size - 1) + 0.5f;
-constexpr float lowest_first_value = -0.5f;
-
-}  // namespace
-
-std::optional<std::size_t> sample_table_index(float first_value) {
-  // Written so that NaN fails it too.
-  if (!(first_value >= lowest_first_value && first_value <= highest_first_value)) {
-    return std::nullopt;
-  }
-  // The conversion rounds by the current mode, which start-up sets to
-  // nearest with ties to even: 2.5 gives 2, 3.5 gives 4, -0.5 gives 0. One
-  // instruction, where the library's nearbyint is a call for every group.
-  return static_cast<std::size_t>(_mm_cvtss_si32(_mm_set_ss(first_value)));
+void count_samples(loaded_samples& samples) {
+  // The sum in extended precision, rounded once to single precision.
+  samples.sample_count = static_cast<float>(1.0L + static_cast<long double>(samples.sample_index));
 }
 
-void load_samples(loaded_samples& samples, std::int32_t file_number) {
+namespace {
+
+void load_in_one_pass(loaded_samples& samples, std::int32_t file_number) {
   while (end_of_file(file_number) != truth_true) {
     end_if_signalled();
     begin_group(file_number);
@@ -43,8 +33,24 @@ void load_samples(loaded_samples& samples, std::int32_t file_number) {
       read_number(discarded);
     }
   }
-  // The sum in extended precision, rounded once to single precision.
-  samples.sample_count = static_cast<float>(1.0L + static_cast<long double>(samples.sample_index));
+  count_samples(samples);
+}
+
+}  // namespace
+
+void load_samples(loaded_samples& samples, std::int32_t file_number) {
+  const int processors = file_access::usable_processors();
+  const std::optional<file_text> text =
+      processors > 1 ? take_unread_text(file_number, piece_load_smallest_bytes) : std::nullopt;
+  if (text) {
+    const int threads = std::min(processors, most_reading_threads);
+    load_in_pieces(samples, *text, load_piece_bytes(text->size_bytes, threads), threads);
+  } else {
+    load_in_one_pass(samples, file_number);
+  }
+  // A request that stopped the reading ends the program here, before the
+  // samples that it left incomplete are drawn.
+  end_if_signalled();
 }
 
 }  // namespace sigdots

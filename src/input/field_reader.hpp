@@ -10,6 +10,8 @@
 // in the text buffer; any other field goes through the rules one character
 // at a time, its plain runs taken a word at a time.
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "input/buffered_number.hpp"
@@ -28,6 +30,14 @@ class field_reader {
   error_number open(std::string_view path);
   // As text_source::close.
   error_number close() { return source_.close(); }
+  // As text_source's.
+  std::optional<file_text> take_unread_text(std::int64_t smallest_bytes) {
+    return source_.take_unread_text(smallest_bytes);
+  }
+  void open_piece(file_text text, std::int64_t begin, std::int64_t end) {
+    source_.open_piece(text, begin, end);
+  }
+  bool cut() const { return source_.cut(); }
 
   // The value of the next field: collected_value of the field that
   // read_field would collect, taken from the buffer where it can be.

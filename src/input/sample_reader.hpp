@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "input/file_entries.hpp"
@@ -36,6 +37,17 @@ inline error_number begin_group(std::int32_t file_number) {
   file_entries::file_entry* const bound = file_entries::bound_entry;
   destination = bound != nullptr && bound->open ? bound->reader.read_value() : 0.0f;
   return no_error;
+}
+
+// The whole text of `file_number`, when it is open, nothing of it has been
+// read and it holds at least `smallest_bytes`, for reading in pieces
+// (text_source.hpp); the file's own reading is then at its end, as after
+// reading it through. Empty otherwise.
+inline std::optional<file_text> take_unread_text(std::int32_t file_number,
+                                                 std::int64_t smallest_bytes) {
+  file_entries::file_entry* const entry = file_entries::open_entry(file_number);
+  if (entry == nullptr) return std::nullopt;
+  return entry->reader.take_unread_text(smallest_bytes);
 }
 
 // Closes `file_number`. 0, or 1 when it is not open or the platform's close

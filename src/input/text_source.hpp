@@ -5,6 +5,17 @@
 // size the file had when it was opened, whichever comes first. Every byte is
 // one character; no encoding is recognised.
 //
+// A source reads either the whole text or one piece of it, for a load that
+// reads several pieces at once (app/sample_loader_pieces.hpp). A piece runs
+// from a line start to a line start: every LF ends a field, inside quotes
+// too, and leaves nothing put back, so the fields of a piece that begins
+// after an LF are those that one pass over the whole text cuts there. The
+// piece of the offsets [begin, end) begins after the first LF at or after
+// offset begin - 1 (at 0 for begin 0) and ends after the first LF at or
+// after offset end - 1, or with the text; so the pieces of consecutive
+// ranges follow each other without a gap, and a piece without such an LF
+// before its end is empty.
+//
 // Beside the characters one at a time, the source serves the reader's fast
 // path (field_reader.hpp, where its steps are traced): the buffered bytes
 // ahead of the position, with a stop byte after them, and how many of them
@@ -15,6 +26,7 @@
 // there.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -34,6 +46,13 @@ inline constexpr int end_of_text = 256;
 inline constexpr int line_feed = '\n';
 inline constexpr int carriage_return = '\r';
 
+// An open file whose text is read in pieces: its descriptor and the size
+// measured at open.
+struct file_text {
+  int descriptor;
+  std::int64_t size_bytes;
+};
+
 // Lives in static storage and starts all zero, so an array of them costs no
 // file space; `open` sets every member that reading uses.
 class text_source {
@@ -46,6 +65,18 @@ class text_source {
   // 0; 1 when the platform reports that the close failed. The descriptor
   // is gone either way.
   error_number close();
+
+  // The whole text, while nothing of it has been read and it holds at least
+  // `smallest_bytes`, for reading in pieces; this source is then at its end.
+  // Empty otherwise.
+  std::optional<file_text> take_unread_text(std::int64_t smallest_bytes);
+  // Reads the piece of `text` for the offsets [begin, end) (above), through
+  // the descriptor of the source that is open on the file.
+  void open_piece(file_text text, std::int64_t begin, std::int64_t end);
+  // Whether the text ended before the end of the file or of the piece: at a
+  // byte 26, a failed read, or a pending end request (fault_signals.hpp),
+  // which stops the reading at once. Text after it is no text.
+  bool cut() const { return cut_; }
 
   int next_character() {
     if (position_.offset() == filled_ && !refill()) return end_of_text;
@@ -99,20 +130,34 @@ class text_source {
     return (position_.offset() != filled_ || refill()) && buffer_[position_.offset()] == line_feed;
   }
   // Reads the next piece of the text into the empty buffer; false at the end
-  // of the text, which a failed read also is. Each fill is a safe point
-  // (fault_signals.hpp).
+  // of the text, which a failed read also is. A pending end request stops
+  // the reading as a failed read would, so that a field of megabytes still
+  // comes to a safe point soon (fault_signals.hpp).
   bool refill();
+  // Ends the text of a piece after the LF that ends it, when this fill's
+  // bytes before `text_end` hold it; true then.
+  bool end_piece_in_fill(std::int64_t fill_offset, int text_end);
+  // Moves the start of a piece past the first LF from `begin` - 1 on, before
+  // `end` - 1; false when there is none (the piece is empty).
+  bool find_piece_start(std::int64_t begin, std::int64_t end);
+  void start_reading_at(std::int64_t offset);
   // Ends the buffered text with the stop byte and flags the buffer up to
   // it for bytes_before_flagged.
   void mark_stop_byte();
 
   int descriptor_ = 0;
-  // Bytes up to the size measured at open that no fill has read yet: a
-  // file that grows while it is read is cut at that size, and a device that
+  // The size measured at open, where the text ends at the latest: a file
+  // that grows while it is read is cut at that size, and a device that
   // reports size 0 ends at once.
-  std::int64_t file_bytes_left_ = 0;
-  // A byte 26 or a failed read ended the text before the measured size.
+  std::int64_t file_end_ = 0;
+  // The offset of the next fill.
+  std::int64_t read_offset_ = 0;
+  // A piece ends after the first LF from this offset on; the whole text
+  // never.
+  std::int64_t piece_end_ = 0;
   bool cut_ = false;
+  // The LF that ends the piece has been read.
+  bool piece_ended_ = false;
   // The byte kept from the fill before; reads take at most
   // text_buffer_bytes after it; then the stop byte after the text that was
   // read, and the room for loads beyond it.

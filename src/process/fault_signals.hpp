@@ -109,9 +109,12 @@ bool waits_for_safe_point(int signal_number);
 // lock, since the end sequence's first step waits for the presentation
 // thread to end, and that thread takes the lock for every pass. The safe
 // points, each with the wait that it bounds:
-//   - the load loop, once per group (app/sample_loader.cpp): a large file;
-//   - each fill of the reader's buffer (input/text_source.cpp): a single
-//     field or run of blanks that goes on for megabytes;
+//   - the load loop, once per group and once after it
+//     (app/sample_loader.cpp): a large file; and a single field or run of
+//     blanks that goes on for megabytes, since each fill of the reader's
+//     buffer stops the text at a pending request (end_requested, below);
+//   - the load in pieces, once its threads have ended
+//     (app/sample_loader_pieces.cpp): its threads' fills stop the same way;
 //   - report_failure, before its report (program_end.cpp): none, but a
 //     request that came while the failed step ran ends the run with its own
 //     report, as it came first;
@@ -124,6 +127,11 @@ bool waits_for_safe_point(int signal_number);
 // (main_thread_wake.hpp), which an interrupt or termination request does.
 // Inline, as the test that it is for every group of the load loop: a call
 // there cost 4 % of the load's time.
+// Whether an interrupt or a termination request waits for a safe point. For
+// work that may run off the main thread, or far from a safe point: it stops
+// short, and the main thread's next safe point ends the program.
+inline bool end_requested() { return fault_signals_detail::requested_end.load() != no_error; }
+
 inline void end_if_signalled() {
   const error_number n = fault_signals_detail::requested_end.load();
   if (n != no_error) [[unlikely]]

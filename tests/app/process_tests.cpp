@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -337,6 +340,64 @@ TEST_P(process_signal, during_the_load_ends_promptly_with_its_report) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, process_signal, ::testing::ValuesIn(every_fault_signal),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A thread of the running child other than its main thread: one that reads
+// a piece of the sample file, while the child has no window.
+std::optional<pid_t> reading_thread(pid_t child) {
+  std::error_code error;
+  for (const auto& task :
+       fs::directory_iterator(fs::path("/proc") / std::to_string(child) / "task", error)) {
+    const pid_t thread = std::stoi(task.path().filename().string());
+    if (thread != child) return thread;
+  }
+  return std::nullopt;
+}
+
+// With more than one processor a large file is read on several threads:
+// a fault on one of them is reported as on the main thread, once, and an
+// interrupt or a termination request meanwhile ends the program once the
+// threads have stopped, with its one report.
+class process_signal_while_threads_read : public ::testing::TestWithParam<signal_case> {};
+
+TEST_P(process_signal_while_threads_read, ends_promptly_with_its_report) {
+  cpu_set_t processors;
+  CPU_ZERO(&processors);
+  if (sched_getaffinity(0, sizeof processors, &processors) != 0 || CPU_COUNT(&processors) < 2) {
+    GTEST_SKIP() << "one processor: the file is read in one pass";
+  }
+  const signal_case& c = GetParam();
+  const temporary_directory directory;
+  ASSERT_FALSE(directory.path().empty());
+  write_large_sample_file(directory.path() / "sigdots.txt");
+
+  child_process child;
+  ASSERT_TRUE(child.start(sigdots_command(directory.path()))) << child.start_failure();
+  const auto give_up = std::chrono::steady_clock::now() + hang_limit;
+  bool sent = false;
+  while (!sent && std::chrono::steady_clock::now() < give_up) {
+    if (const std::optional<pid_t> thread = reading_thread(child.pid())) {
+      // A request goes to the process, as kill sends it; a fault arises on
+      // the thread itself. A thread that has just ended takes none.
+      sent = test_support::waits_for_safe_point(c)
+                 ? child.send_signal(c.signal_number)
+                 : ::syscall(SYS_tgkill, child.pid(), *thread, c.signal_number) == 0;
+    }
+    if (!sent) {
+      ASSERT_FALSE(child.wait_for_end(milliseconds{1}))
+          << "ended before the threads read: " << child.standard_error();
+    }
+  }
+  ASSERT_TRUE(sent) << "no reading thread";
+  ASSERT_TRUE(child.wait_for_end(end_after_signal_limit)) << "no end within 1 s of the signal";
+
+  EXPECT_TRUE(child.end().exited) << "signal " << child.end().signal_number;
+  EXPECT_EQ(child.end().exit_code, c.exit_code);
+  EXPECT_EQ(child.standard_error(), c.report);
+}
+
+INSTANTIATE_TEST_SUITE_P(, process_signal_while_threads_read,
+                         ::testing::ValuesIn(every_fault_signal),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // An interrupt or a termination request waits for a safe point, and the

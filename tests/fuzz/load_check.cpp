@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "app/sample_loader.hpp"
+#include "app/sample_loader_pieces.hpp"
 #include "float_bits.hpp"
 #include "input/sample_reader.hpp"
 #include "process/error_context.hpp"
@@ -145,6 +148,54 @@ std::string check_reader_ends(const std::filesystem::path& path, std::size_t siz
   return {};
 }
 
+// Static for the same reason as the guarded samples.
+loaded_samples in_pieces;
+
+bool same_bits(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+bool same_load(const loaded_samples& a, const loaded_samples& b) {
+  return same_bits(a.sample_count, b.sample_count) && same_bits(a.sample_index, b.sample_index) &&
+         same_bits(a.second_value, b.second_value) && same_bits(a.third_value, b.third_value) &&
+         std::memcmp(a.table.data(), b.table.data(), sizeof a.table) == 0;
+}
+
+struct piece_split {
+  std::int64_t piece_bytes;
+  int threads;
+};
+
+// The load in pieces gives to the bit what the load loop's one pass gave:
+// pieces of one byte for a short text, else a few dozen pieces read on the
+// calling thread alone, and a few read on it and two more.
+std::string check_pieces(const std::filesystem::path& path, const loaded_samples& one_pass,
+                         std::size_t size_bytes) {
+  constexpr std::size_t short_text_bytes = 64;
+  const auto size = static_cast<std::int64_t>(size_bytes);
+  const std::array<piece_split, 2> splits = {{
+      {size_bytes <= short_text_bytes ? 1 : size / 29 + 1, 1},
+      {size / 5 + 1, 3},
+  }};
+  for (const piece_split& split : splits) {
+    if (open_for_reading(path.string(), file_number) != no_error) {
+      return "the sample file does not open for the load in pieces";
+    }
+    const std::optional<file_text> text = take_unread_text(file_number, 0);
+    in_pieces = loaded_samples{};
+    if (text) load_in_pieces(in_pieces, *text, split.piece_bytes, split.threads);
+    const bool at_end = end_of_file(file_number) == truth_true;
+    if (close_file(file_number) != no_error) return "the close after the load in pieces fails";
+    if (!text) return "the unread text is not there to read in pieces";
+    if (!at_end) return "the file is not at its end after the load in pieces";
+    if (!same_load(in_pieces, one_pass)) {
+      return "pieces of " + std::to_string(split.piece_bytes) + " bytes on " +
+             std::to_string(split.threads) + " threads load other samples than one pass";
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string load_violation(std::span<const std::uint8_t> bytes,
@@ -163,6 +214,10 @@ std::string load_violation(std::span<const std::uint8_t> bytes,
   if (!loop_reached_the_end) return "the load loop ended before the end of the file";
   load_plainly(bytes);
   if (std::string found = check_loaded(guarded.samples); !found.empty()) return found;
+  if (std::string found = check_pieces(sample_file, guarded.samples, bytes.size());
+      !found.empty()) {
+    return found;
+  }
   return check_reader_ends(sample_file, bytes.size());
 }
 

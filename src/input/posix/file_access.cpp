@@ -1,6 +1,7 @@
 #include "input/file_access.hpp"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,8 +35,18 @@ error_number open_for_reading(const char* path, int& descriptor, std::int64_t& s
   return no_error;
 }
 
-std::int64_t read_bytes(int descriptor, unsigned char* bytes, std::size_t count) {
-  return ::read(descriptor, bytes, count);
+std::int64_t read_bytes_at(int descriptor, std::int64_t offset, unsigned char* bytes,
+                           std::size_t count) {
+  return ::pread(descriptor, bytes, count, offset);
+}
+
+// The affinity mask, which taskset and a container's CPU set narrow; the
+// count of processors on line would ignore them.
+int usable_processors() {
+  cpu_set_t processors;
+  CPU_ZERO(&processors);
+  if (sched_getaffinity(0, sizeof processors, &processors) != 0) return 1;
+  return CPU_COUNT(&processors);
 }
 
 error_number close(int descriptor) {
