@@ -34,7 +34,12 @@ class in_process_compositor {
     if (shm_ != nullptr) wl_shm_destroy(shm_);
     if (registry_ != nullptr) wl_registry_destroy(registry_);
     if (display_ != nullptr) wl_display_disconnect(display_);
-    if (server_ != nullptr) wl_display_destroy(server_);
+    // The display lets go of its clients' resources only through their
+    // destruction.
+    if (server_ != nullptr) {
+      wl_display_destroy_clients(server_);
+      wl_display_destroy(server_);
+    }
   }
   in_process_compositor(const in_process_compositor&) = delete;
   in_process_compositor& operator=(const in_process_compositor&) = delete;
