@@ -38,11 +38,15 @@ configure_and_build() {
 fail_on_reports() {
   local name="$1"
   # Now and then the leak checker, at a test process's exit, cannot stop one
-  # of its threads to read its registers; that log says only so, and tells
-  # nothing of the program.
+  # of its threads to read its registers; and a fault on a reading thread
+  # ends the process from that thread's signal stack, which the address
+  # checker does not know, so it warns that it will not clear the stack it
+  # leaves. A log that says only so tells nothing of the program; one with
+  # any report beside it still fails the run.
   local report
+  local benign='Unable to get registers from thread|ASan is ignoring requested __asan_handle_no_return|^False positive error reports may follow|^For details see https://github.com/google/sanitizers/issues/189'
   for report in "$logs"/*; do
-    if [ -f "$report" ] && ! grep -qv 'Unable to get registers from thread' "$report"; then
+    if [ -f "$report" ] && ! grep -qvE "$benign" "$report"; then
       rm -f "$report"
     fi
   done
