@@ -357,8 +357,7 @@ wayland_connection connect_wayland_window_layer() {
     wl_display_disconnect(display);
     return {};
   }
-  return {std::make_unique<wayland_display>(display),
-          !offer->decorations && !title_bar_plugin_found()};
+  return {std::make_unique<wayland_display>(display), !offer->title_bar};
 }
 
 }  // namespace sigdots
