@@ -74,11 +74,17 @@ std::optional<compositor_offer> offer_of(wl_display* display) {
   wl_registry* const registry = wl_display_get_registry(display);
   wl_registry_add_listener(registry, &registry_listener, &seen);
   const bool answered = wl_display_roundtrip(display) >= 0;
+  if (!answered) {
+    wl_registry_destroy(registry);
+    return std::nullopt;
+  }
   compositor_offer offer{.window_possible = seen.compositor && seen.shm && seen.seat};
-  offer.title_bar = answered && offer.window_possible &&
-                    (title_bar_plugin_found() || compositor_draws_title_bar(display, registry, seen));
+  if (offer.window_possible) {
+    offer.title_bar_plugin = title_bar_plugin_found();
+    offer.title_bar =
+        offer.title_bar_plugin || compositor_draws_title_bar(display, registry, seen);
+  }
   wl_registry_destroy(registry);
-  if (!answered) return std::nullopt;
   return offer;
 }
 

@@ -16,7 +16,9 @@ namespace sigdots {
 struct compositor_offer {
   // A seat beside the compositor and shared memory, all the window needs.
   bool window_possible = false;
-  // A libdecor plugin is installed, or the compositor draws the title bar.
+  // A libdecor plugin is installed.
+  bool title_bar_plugin = false;
+  // That plugin, or the compositor, would draw the title bar.
   bool title_bar = false;
 };
 
