@@ -15,9 +15,9 @@
 // With "_client_side" (kwin_client_side), a compositor that draws title bars
 // has its own switched off, and answers xdg-decoration's question with
 // client_side; with both (kwin_client_side_undecorated), neither the
-// compositor nor the program draws a title bar. With "_scale_" and a number (weston_scale_2, kwin_scale_1.5),
-// the output has that scale: the compositor's window on the X server is as
-// many times as large both ways.
+// compositor nor the program draws a title bar. With "_scale_" and a
+// number (weston_scale_2, kwin_scale_1.5), the output has that scale: the
+// compositor's window on the X server is as many times as large both ways.
 
 #include <filesystem>
 #include <optional>

@@ -26,8 +26,7 @@ struct globals_seen {
 };
 
 constexpr wl_registry_listener registry_listener{
-    [](void* data, wl_registry*, std::uint32_t name, const char* interface,
-       std::uint32_t version) {
+    [](void* data, wl_registry*, std::uint32_t name, const char* interface, std::uint32_t version) {
       auto& seen = *static_cast<globals_seen*>(data);
       const std::string_view offered = interface;
       const offered_global global{name, version};
@@ -46,9 +45,8 @@ constexpr wl_registry_listener registry_listener{
 bool compositor_draws_title_bar(wl_display* display, wl_registry* registry,
                                 const globals_seen& seen) {
   if (!seen.shell || !seen.decoration_manager) return false;
-  auto* const compositor =
-      bind_global<wl_compositor>(registry, seen.compositor->name, wl_compositor_interface,
-                                 seen.compositor->version, 1);
+  auto* const compositor = bind_global<wl_compositor>(
+      registry, seen.compositor->name, wl_compositor_interface, seen.compositor->version, 1);
   const std::optional<decoration_mode> answer = compositor_decoration_mode(
       display, registry, compositor, *seen.shell, *seen.decoration_manager);
   wl_compositor_destroy(compositor);
@@ -81,8 +79,7 @@ std::optional<compositor_offer> offer_of(wl_display* display) {
   compositor_offer offer{.window_possible = seen.compositor && seen.shm && seen.seat};
   if (offer.window_possible) {
     offer.title_bar_plugin = title_bar_plugin_found();
-    offer.title_bar =
-        offer.title_bar_plugin || compositor_draws_title_bar(display, registry, seen);
+    offer.title_bar = offer.title_bar_plugin || compositor_draws_title_bar(display, registry, seen);
   }
   wl_registry_destroy(registry);
   return offer;

@@ -362,8 +362,7 @@ wayland_connection connect_wayland_window_layer() {
     wl_display_disconnect(display);
     return {};
   }
-  return {std::make_unique<wayland_display>(display, offer->title_bar_plugin),
-          !offer->title_bar};
+  return {std::make_unique<wayland_display>(display, offer->title_bar_plugin), !offer->title_bar};
 }
 
 }  // namespace sigdots
