@@ -203,8 +203,12 @@ bool nested_compositor_session::offers_decorations() const {
   return entry_ != nullptr && entry_->drawn_by == title_bars::compositor;
 }
 
+bool nested_compositor_session::compositor_draws_title_bar() const {
+  return offers_decorations() && !client_side_;
+}
+
 bool nested_compositor_session::program_draws_title_bar() const {
-  return decorated_ && (!offers_decorations() || client_side_);
+  return decorated_ && !compositor_draws_title_bar();
 }
 
 bool nested_compositor_session::closes_on_alt_f4() const {

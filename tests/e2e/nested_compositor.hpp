@@ -14,9 +14,10 @@
 // folder): where the compositor draws no title bar, the window has none.
 // With "_client_side" (kwin_client_side), a compositor that draws title bars
 // has its own switched off, and answers xdg-decoration's question with
-// client_side. With "_scale_" and a number (weston_scale_2, kwin_scale_1.5),
-// the output has that scale: the compositor's window on the X server is as
-// many times as large both ways.
+// client_side; with both (kwin_client_side_undecorated), neither the
+// compositor nor the program draws a title bar. With "_scale_" and a
+// number (weston_scale_2, kwin_scale_1.5), the output has that scale: the
+// compositor's window on the X server is as many times as large both ways.
 
 #include <filesystem>
 #include <optional>
@@ -66,6 +67,8 @@ class nested_compositor_session {
   bool decorated() const { return decorated_; }
   // The compositor offers xdg-decoration, through which it draws title bars.
   bool offers_decorations() const;
+  // It answers, through xdg-decoration, that it draws the title bar itself.
+  bool compositor_draws_title_bar() const;
   // The title bar above the window is libdecor's, drawn by the program.
   bool program_draws_title_bar() const;
   // Alt+F4 asks the window with the keyboard to close.

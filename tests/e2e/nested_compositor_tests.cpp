@@ -469,10 +469,11 @@ TEST_F(e2e_nested_compositor, sigterm_during_the_wait_closes_the_window_and_repo
 
 // A desktop session with Xwayland gives its programs an X display beside
 // the compositor: the window goes to the compositor, which draws it sharp at
-// any scale, unless there it would have no title bar (no xdg-decoration and
-// no libdecor plugin), where the X server's window has one.
+// any scale, unless there it would have no title bar (no libdecor plugin,
+// and a compositor that offers no xdg-decoration or answers client_side
+// through it), where the X server's window has one.
 TEST_F(e2e_nested_compositor, beside_an_x_display_opens_on_wayland_unless_it_would_have_no_frame) {
-  const bool frameless = !session().offers_decorations() && !session().decorated();
+  const bool frameless = !session().compositor_draws_title_bar() && !session().decorated();
   desktop_access both = session().access();
   both.environment.push_back("DISPLAY=" + session().x_display_name());
   const auto on_x_display = [] {

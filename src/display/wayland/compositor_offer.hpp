@@ -2,8 +2,10 @@
 
 // What a compositor offers that decides, before any window, whether the
 // program's window goes there: a seat, without which no key could end the
-// program, and whether the window would have a title bar, drawn by the
-// compositor (xdg-decoration) or by a libdecor plugin.
+// program, and whether the window would have a title bar, drawn by a
+// libdecor plugin or by the compositor (xdg-decoration), where it answers
+// that it draws it: a compositor may offer xdg-decoration and still leave
+// the title bar to the program (Wayfire, KWin with its own title bars off).
 
 #include <optional>
 
@@ -14,11 +16,15 @@ namespace sigdots {
 struct compositor_offer {
   // A seat beside the compositor and shared memory, all the window needs.
   bool window_possible = false;
-  // zxdg_decoration_manager_v1: the compositor draws title bars itself.
-  bool decorations = false;
+  // A libdecor plugin is installed.
+  bool title_bar_plugin = false;
+  // That plugin, or the compositor, would draw the title bar.
+  bool title_bar = false;
 };
 
-// Asked through a registry of its own, at the cost of one round trip;
+// Asked through a registry of its own, at the cost of one round trip, and
+// where no plugin is installed and the compositor offers xdg-decoration, of
+// the compositor's answer through a toplevel of its own that never shows;
 // nothing where the connection fails.
 std::optional<compositor_offer> offer_of(wl_display* display);
 

@@ -1,5 +1,7 @@
 #include "display/wayland/decoration_probe.hpp"
 
+#include <cstdlib>
+
 #include "display/wayland/globals.hpp"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -10,6 +12,8 @@ namespace {
 // wlroots sends a new toplevel's first configure once the commit's
 // dispatch is over, after the answer to the first round trip.
 constexpr int round_trips_for_an_answer = 3;
+// Asks libdecor to draw the title bar itself whatever the compositor offers.
+constexpr const char* forced_title_bar_variable = "LIBDECOR_FORCE_CSD";
 
 struct probe_answer {
   std::optional<decoration_mode> mode;
@@ -40,6 +44,8 @@ std::optional<decoration_mode> compositor_decoration_mode(wl_display* display,
                                                           wl_compositor* compositor,
                                                           offered_global shell_offer,
                                                           offered_global manager_offer) {
+  const char* const forced = std::getenv(forced_title_bar_variable);
+  if (forced != nullptr && std::strtol(forced, nullptr, 10) != 0) return std::nullopt;
   auto* const shell = bind_global<xdg_wm_base>(registry, shell_offer.name, xdg_wm_base_interface,
                                                shell_offer.version, 1);
   xdg_wm_base_add_listener(shell, &shell_listener, nullptr);

@@ -4,7 +4,9 @@
 // window, whether the compositor draws its title bar (xdg-decoration),
 // asked before libdecor starts: libdecor 0.1 loads its plugin at its start
 // and keeps the answer to itself. The question goes through a toplevel of
-// the probe's own that never shows, at the cost of two round trips.
+// the probe's own that never shows, at the cost of two round trips. Asked
+// by the window for its frame, and before the window, where no plugin could
+// draw a title bar, to choose between the compositor and an X server.
 
 #include <wayland-client.h>
 
@@ -20,7 +22,9 @@ struct offered_global {
   std::uint32_t version = 0;
 };
 
-// Nothing where the compositor does not answer, or the connection fails.
+// Nothing where libdecor is told to draw the title bar whatever the
+// compositor answers (LIBDECOR_FORCE_CSD), where the compositor does not
+// answer, or where the connection fails.
 std::optional<decoration_mode> compositor_decoration_mode(wl_display* display,
                                                           wl_registry* registry,
                                                           wl_compositor* compositor,

@@ -1,6 +1,5 @@
 #include "display/wayland/globals.hpp"
 
-#include <cstdlib>
 #include <string_view>
 
 #include "display/wayland/outputs.hpp"
@@ -16,8 +15,6 @@ namespace {
 // wl_surface.damage_buffer.
 constexpr std::uint32_t compositor_version = 4;
 constexpr std::string_view decoration_manager_interface = "zxdg_decoration_manager_v1";
-// Asks libdecor to draw the title bar itself whatever the compositor offers.
-constexpr const char* forced_title_bar_variable = "LIBDECOR_FORCE_CSD";
 
 constexpr wl_registry_listener registry_listener{
     [](void* data, wl_registry*, std::uint32_t name, const char* interface, std::uint32_t version) {
@@ -68,11 +65,7 @@ void wayland_globals::added(std::uint32_t name, const char* interface, std::uint
 }
 
 std::optional<decoration_mode> wayland_globals::decoration_answer(wl_display* display) const {
-  const char* const forced = std::getenv(forced_title_bar_variable);
-  if (!shell_ || !decoration_manager_ ||
-      (forced != nullptr && std::strtol(forced, nullptr, 10) != 0)) {
-    return std::nullopt;
-  }
+  if (!shell_ || !decoration_manager_) return std::nullopt;
   return compositor_decoration_mode(display, registry_, compositor_, *shell_, *decoration_manager_);
 }
 

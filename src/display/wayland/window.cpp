@@ -47,7 +47,8 @@ void discard_log(const char*, va_list) {}
 
 class wayland_display final : public window_layer {
  public:
-  explicit wayland_display(wl_display* display) : display_(display) {}
+  wayland_display(wl_display* display, bool title_bar_plugin_installed)
+      : display_(display), title_bar_plugin_installed_(title_bar_plugin_installed) {}
 
   bool open(const screen_picture& picture, const std::string& title, bool full_screen) override;
   void show() override;
@@ -82,6 +83,9 @@ class wayland_display final : public window_layer {
   std::optional<window_event> end_of_pass();
 
   wl_display* const display_;
+  // Without one the window's frame has no plugin to leave out, and the
+  // compositor, asked already before the window, is not asked again.
+  const bool title_bar_plugin_installed_;
   const screen_picture* picture_ = nullptr;
   std::deque<window_event> events_;
 
@@ -234,7 +238,8 @@ bool wayland_display::open(const screen_picture& picture, const std::string& tit
   // The title bar: the compositor's where it answers that it draws it (sway,
   // KWin), libdecor's plugin's otherwise (weston, mutter, KWin without its
   // decorations).
-  const bool title_bar_plugin = title_bar_plugin_wanted(globals_.decoration_answer(display_));
+  const bool title_bar_plugin =
+      title_bar_plugin_installed_ && title_bar_plugin_wanted(globals_.decoration_answer(display_));
   if (!frame_.open(display_, surface_, title, full_screen, title_bar_plugin)) return false;
   // The outputs' scales, the seat's keyboard and libdecor's globals.
   if (wl_display_roundtrip(display_) < 0) return false;
@@ -357,8 +362,7 @@ wayland_connection connect_wayland_window_layer() {
     wl_display_disconnect(display);
     return {};
   }
-  return {std::make_unique<wayland_display>(display),
-          !offer->decorations && !title_bar_plugin_found()};
+  return {std::make_unique<wayland_display>(display, offer->title_bar_plugin), !offer->title_bar};
 }
 
 }  // namespace sigdots

@@ -20,12 +20,14 @@ struct wayland_connection {
   // Nothing where no compositor answers, or one without a seat.
   std::unique_ptr<window_layer> layer;
   // Neither the compositor nor a libdecor plugin would draw the window's
-  // title bar, as on GNOME without libdecor's plugin.
+  // title bar, as on GNOME, or KWin with its own title bars off, without
+  // libdecor's plugin.
   bool frameless = false;
 };
 
 // A layer on a connection to the compositor that WAYLAND_DISPLAY (or
-// WAYLAND_SOCKET) names, asked what it offers: one round trip. A layer that
+// WAYLAND_SOCKET) names, asked what it offers: one round trip, and where no
+// libdecor plugin is installed, whether it draws title bars. A layer that
 // is not to be opened is closed all the same.
 wayland_connection connect_wayland_window_layer();
 
