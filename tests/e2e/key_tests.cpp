@@ -117,6 +117,26 @@ TEST_F(e2e_keyboard_mapping, a_spare_key_code_mapped_to_escape_during_the_wait_e
   EXPECT_TRUE(ends_with(run->process(), 0, ""));
 }
 
+// The notices of two changes come together; the answer asked after the
+// second is the one that counts.
+TEST_F(e2e_keyboard_mapping, a_key_code_mapped_twice_at_once_is_read_with_the_later_mapping) {
+  std::unique_ptr<sigdots_run> run;
+  Window window = None;
+  ASSERT_TRUE(start_waiting_plot(run, window));
+  const KeyCode spare = spare_key_code(session());
+  ASSERT_NE(spare, 0) << "the keyboard has no key code without a keysym";
+  {
+    const remapped_key_code escape(session(), spare, XK_Escape);
+    const remapped_key_code shift(session(), spare, XK_Shift_L);
+    press_key_code(session(), spare);
+    ASSERT_TRUE(still_running_after(run->process(), still_waiting_time));
+  }
+  const remapped_key_code shift(session(), spare, XK_Shift_L);
+  const remapped_key_code escape(session(), spare, XK_Escape);
+  press_key_code(session(), spare);
+  EXPECT_TRUE(ends_with(run->process(), 0, ""));
+}
+
 TEST_F(e2e_keyboard_mapping, a_letter_mapped_to_shift_during_the_wait_no_longer_ends_it) {
   std::unique_ptr<sigdots_run> run;
   Window window = None;

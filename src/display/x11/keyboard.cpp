@@ -14,7 +14,13 @@ x11_keyboard::x11_keyboard(xcb_connection_t* connection, const xcb_setup_t& setu
       first_keycode_(setup.min_keycode),
       last_keycode_(setup.max_keycode) {}
 
+// Only the latest questions count: the earlier ones may have been answered
+// before the mapping changed again.
 void x11_keyboard::ask() {
+  if (questions_) {
+    xcb_discard_reply(connection_, questions_->keys.sequence);
+    xcb_discard_reply(connection_, questions_->modifiers.sequence);
+  }
   questions_ = questions{
       xcb_get_keyboard_mapping(connection_, first_keycode_, last_keycode_ - first_keycode_ + 1),
       xcb_get_modifier_mapping(connection_)};
@@ -41,6 +47,7 @@ void x11_keyboard::take() {
 }
 
 key_press x11_keyboard::key_press_of(const xcb_key_press_event_t& key) {
+  take();
   key_press press = keysym_key_press(keysym_of(map_, key.detail), (key.state & alt_mask_) != 0);
   press.repeat = repeats_.pressed(key.detail, key.time);
   return press;

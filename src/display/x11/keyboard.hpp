@@ -21,10 +21,11 @@ class x11_keyboard {
   x11_keyboard(xcb_connection_t* connection, const xcb_setup_t& setup);
 
   // Asks for the key codes' keysyms and the modifiers' key codes, without
-  // waiting for the answers.
+  // waiting for the answers, in place of any questions still out.
   void ask();
   // Waits for the answers to the questions out; where either is refused,
-  // the keys are read as before.
+  // the keys are read as before. A key press takes them first, so that the
+  // notices of several changes that come together cost one round trip.
   void take();
 
   key_press key_press_of(const xcb_key_press_event_t& key);

@@ -515,12 +515,11 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
       return window_event{window_event_kind::close_request};
     }
     // Every client hears of a new keyboard mapping (a test's keys, a layout
-    // switch); the keys that follow are read with it.
+    // switch); the keys that follow are read with it, once its answer is in.
     case XCB_MAPPING_NOTIFY:
       if (reinterpret_cast<const xcb_mapping_notify_event_t&>(event).request !=
           XCB_MAPPING_POINTER) {
         keyboard_.ask();
-        keyboard_.take();
       }
       return std::nullopt;
     // Errors of requests that nothing waits for (a missing cursor font),
