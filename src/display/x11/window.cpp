@@ -50,7 +50,6 @@ class x11_display final : public window_layer {
 
   bool busy() const override { return sent_in_last_pass_; }
   int descriptor() const override { return lost_ ? -1 : xcb_get_file_descriptor(connection_); }
-  std::optional<clock::duration> idle_limit() const override { return std::nullopt; }
   void note_input(bool) override {}
 
  private:
