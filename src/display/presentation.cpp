@@ -23,7 +23,7 @@
 namespace sigdots {
 namespace {
 
-using pass_clock = window_layer::clock;
+using pass_clock = std::chrono::steady_clock;
 
 constexpr auto pass_pause = std::chrono::milliseconds(10);
 
@@ -164,11 +164,9 @@ void presentation::pause() {
   std::this_thread::sleep_until(resume);
 }
 
-// Without the lock, until the display sends something, the drawing side or
-// the close writes the wake, or the window layer's timed work falls due.
-void presentation::idle() {
-  layer_.note_input(screen_.wake.idle(layer_.descriptor(), layer_.idle_limit()));
-}
+// Without the lock, until the display sends something or the drawing side
+// or the close writes the wake.
+void presentation::idle() { layer_.note_input(screen_.wake.idle(layer_.descriptor())); }
 
 // The open sleeps until it has the word.
 void tell_the_open(std::promise<bool>& ready, bool window_up) {

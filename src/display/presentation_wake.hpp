@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 
 namespace sigdots {
 
@@ -35,11 +34,11 @@ class presentation_wake {
 
   // The presentation thread's waits, without the lock. The watch waits at
   // most `limit` for the display and tells what it found. The idle waits for
-  // the display or a wake, which it takes, at most `limit` if there is one,
-  // and tells whether the display has sent something meanwhile or the wait
-  // failed (the event handling finds out).
+  // as long as it takes for the display or a wake, which it takes, and tells
+  // whether the display has sent something meanwhile or the wait failed (the
+  // event handling finds out).
   display_input watch_display(int display_connection, duration limit);
-  bool idle(int display_connection, std::optional<duration> limit);
+  bool idle(int display_connection);
 
   // These two run under the screen lock. The presentation thread says after
   // each pass whether it goes idle; the drawing side wakes it if so, and only

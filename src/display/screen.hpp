@@ -5,6 +5,7 @@
 // share. It knows nothing of the window facility, so the rendering and its
 // tests use it without a display.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -52,6 +53,13 @@ struct row_range {
 
 // The rows of the whole picture, for what shows all of it again.
 inline constexpr row_range all_picture_rows{0, screen_height - 1};
+
+// The rows from the first of both to the last of both, for what gathers the
+// rows to show before it shows them.
+inline row_range rows_joined(const std::optional<row_range>& gathered, row_range rows) {
+  if (!gathered) return rows;
+  return {std::min(gathered->first, rows.first), std::max(gathered->last, rows.last)};
+}
 
 using screen_row = std::array<colour_index, screen_width>;
 using screen_picture = std::array<screen_row, screen_height>;

@@ -8,7 +8,6 @@
 // Every call is made on the presentation thread, never under the screen
 // lock.
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,8 +43,6 @@ struct window_event {
 
 class window_layer {
  public:
-  using clock = std::chrono::steady_clock;
-
   virtual ~window_layer() = default;
 
   // Everything that decides whether the display can be had, the window
@@ -80,8 +77,6 @@ class window_layer {
   virtual bool busy() const = 0;
   // The connection that the thread watches between passes; -1 for none.
   virtual int descriptor() const = 0;
-  // How long an idle time may last at most; nothing for as long as it takes.
-  virtual std::optional<clock::duration> idle_limit() const = 0;
   // Whether the connection had something to read after the last pause or
   // idle time.
   virtual void note_input(bool arrived) = 0;

@@ -39,10 +39,9 @@ display_input presentation_wake::watch_display(int display_connection, duration 
 }
 
 // A connection of -1 is left out of the watch.
-bool presentation_wake::idle(int display_connection, std::optional<duration> limit) {
+bool presentation_wake::idle(int display_connection) {
   std::array<pollfd, 2> watched{{{display_connection, POLLIN, 0}, {descriptor_, POLLIN, 0}}};
-  const timespec wait_time = as_timespec(limit.value_or(duration::zero()));
-  const int result = ppoll(watched.data(), watched.size(), limit ? &wait_time : nullptr, nullptr);
+  const int result = ppoll(watched.data(), watched.size(), nullptr, nullptr);
   if (watched[1].revents != 0) take_wakes();
   return result < 0 || watched[0].revents != 0;
 }

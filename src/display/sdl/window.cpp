@@ -124,7 +124,6 @@ class sdl_display final : public window_layer {
   // state and by refusing the screen saver's message. Its one periodic task
   // keeps a cursor clip that the program never asks for (no grab, no
   // relative mouse), so the thread idles until a message comes.
-  std::optional<clock::duration> idle_limit() const override { return std::nullopt; }
   void note_input(bool arrived) override { display_input_arrived_ = arrived; }
 
  private:

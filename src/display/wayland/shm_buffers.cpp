@@ -73,9 +73,7 @@ void shm_buffers::release() {
 
 void shm_buffers::mark_stale(row_range rows) {
   for (buffer& each : buffers_) {
-    each.stale = each.stale ? row_range{std::min(each.stale->first, rows.first),
-                                        std::max(each.stale->last, rows.last)}
-                            : rows;
+    each.stale = rows_joined(each.stale, rows);
   }
 }
 

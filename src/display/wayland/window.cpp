@@ -62,7 +62,6 @@ class wayland_display final : public window_layer {
 
   bool busy() const override { return committed_in_last_pass_ || unflushed_; }
   int descriptor() const override { return ended_ ? -1 : wl_display_get_fd(display_); }
-  std::optional<clock::duration> idle_limit() const override { return std::nullopt; }
   void note_input(bool) override {}
 
   // What the compositor sends of the window's surface, through the listeners

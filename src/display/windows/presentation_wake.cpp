@@ -39,9 +39,8 @@ display_input presentation_wake::watch_display(int, duration limit) {
                                                                     : display_input::none;
 }
 
-bool presentation_wake::idle(int display_connection, std::optional<duration> limit) {
-  const bool arrived = limit ? watch_display(display_connection, *limit) == display_input::arrived
-                             : SDL_WaitEventTimeout(nullptr, -1) == 1;
+bool presentation_wake::idle(int) {
+  const bool arrived = SDL_WaitEvent(nullptr) == 1;
   take_wakes();
   return arrived;
 }

@@ -50,7 +50,6 @@ class x11_display final : public window_layer {
 
   bool busy() const override { return sent_in_last_pass_; }
   int descriptor() const override { return lost_ ? -1 : xcb_get_file_descriptor(connection_); }
-  std::optional<clock::duration> idle_limit() const override { return std::nullopt; }
   void note_input(bool) override {}
 
  private:
@@ -64,9 +63,11 @@ class x11_display final : public window_layer {
   void place_picture();
   window_event activity_change() const;
   std::optional<window_event> event_of(const xcb_generic_event_t& event);
-  std::optional<window_event> size_change(const xcb_configure_notify_event_t& change);
+  void size_change(const xcb_configure_notify_event_t& change);
   std::optional<window_event> window_state_change(const x11_window_state& state);
   std::optional<window_event> screen_change(const x11_screen_layout& layout);
+  void send_due_rows();
+  bool shown_whole_since(std::uint32_t damage_sequence) const;
   std::optional<window_event> no_more_events();
 
   xcb_connection_t* const connection_;
@@ -108,7 +109,16 @@ class x11_display final : public window_layer {
   bool mapped_ = true;
   bool hidden_ = false;
   bool maximised_ = false;
-  bool repaint_due_ = false;
+  // The rows to send once the pass has read the window's events, so that
+  // they go where those events leave the picture: the whole picture that a
+  // full-screen switch brings is sent once, at the new size if that has
+  // come by then, rather than first at the old size and again at the new.
+  std::optional<row_range> rows_due_;
+  // The sequence number of the last event read, and what it was when the
+  // whole picture was last sent: every request sent after an event comes
+  // after the one that the event's sequence number names.
+  std::optional<std::uint32_t> last_event_sequence_;
+  std::optional<std::uint32_t> whole_picture_sent_after_;
 
   bool screen_saver_offered_ = false;
   bool screen_saver_suspended_ = false;
@@ -319,10 +329,25 @@ void x11_display::close() {
 
 void x11_display::apply_palette(const palette& colours) { picture_sender_.apply_palette(colours); }
 
-void x11_display::show_rows(row_range rows) {
-  if (lost_ || window_gone_) return;
-  picture_sender_.send(*picture_, rows, picture_area_);
-  sent_in_pass_ = true;
+void x11_display::show_rows(row_range rows) { rows_due_ = rows_joined(rows_due_, rows); }
+
+void x11_display::send_due_rows() {
+  if (!rows_due_) return;
+  if (!lost_ && !window_gone_) {
+    picture_sender_.send(*picture_, *rows_due_, picture_area_);
+    sent_in_pass_ = true;
+    if (*rows_due_ == all_picture_rows) whole_picture_sent_after_ = last_event_sequence_;
+  }
+  rows_due_.reset();
+}
+
+// Whether the whole picture was sent after the server had done the damage
+// that an event of `damage_sequence` tells of: the server drew it over the
+// damage then. A resize's exposure comes after the new size, which the
+// picture may already have answered.
+bool x11_display::shown_whole_since(std::uint32_t damage_sequence) const {
+  return whole_picture_sent_after_ &&
+         static_cast<std::int32_t>(damage_sequence - *whole_picture_sent_after_) <= 0;
 }
 
 // A window larger than any one monitor (spread over several by a window
@@ -356,11 +381,10 @@ window_event x11_display::activity_change() const {
 
 // Some window managers grant another client's request for a new size, or
 // come back from full screen a few pixels off; the window keeps the
-// desktop's size whatever they do.
-std::optional<window_event> x11_display::size_change(const xcb_configure_notify_event_t& change) {
-  if (change.window != window_ || (change.width == width_ && change.height == height_)) {
-    return std::nullopt;
-  }
+// desktop's size whatever they do. The picture is shown again whole from
+// the copy that the passes keep, whose rows are all there already.
+void x11_display::size_change(const xcb_configure_notify_event_t& change) {
+  if (change.window != window_ || (change.width == width_ && change.height == height_)) return;
   width_ = change.width;
   height_ = change.height;
   place_picture();
@@ -374,8 +398,7 @@ std::optional<window_event> x11_display::size_change(const xcb_configure_notify_
     xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                          size.data());
   }
-  repaint_due_ = true;
-  return window_event{window_event_kind::picture_lost};
+  rows_due_ = all_picture_rows;
 }
 
 // Minimised (hidden) or maximised, as the window manager records it. A
@@ -415,11 +438,12 @@ std::optional<window_event> x11_display::screen_change(const x11_screen_layout& 
   place_picture();
   if (picture_area_ == before) return std::nullopt;
   xcb_clear_area(connection_, 0, window_, 0, 0, 0, 0);
-  repaint_due_ = true;
+  rows_due_ = all_picture_rows;
   return window_event{window_event_kind::picture_lost};
 }
 
 std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& event) {
+  last_event_sequence_ = event.full_sequence;
   if (screen_geometry_->is_screen_change(event)) {
     place_before_monitors_.reset();
     screen_geometry_->ask(x11_window_extent{window_, width_, height_});
@@ -436,9 +460,9 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
       return std::nullopt;
     // Nothing behind the window keeps its content (Xvfb has no backing
     // store), so an uncovered window is painted whole from the picture,
-    // once all the pass's events are in.
+    // once all the pass's events are in, unless it was since.
     case XCB_EXPOSE:
-      repaint_due_ = true;
+      if (!shown_whole_since(event.full_sequence)) rows_due_ = all_picture_rows;
       return std::nullopt;
     // A grab (the window manager's own keys, say) moves the focus only for
     // its while; the pointer's focus is not the window's.
@@ -490,7 +514,8 @@ std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& eve
       }
       return std::nullopt;
     case XCB_CONFIGURE_NOTIFY:
-      return size_change(reinterpret_cast<const xcb_configure_notify_event_t&>(event));
+      size_change(reinterpret_cast<const xcb_configure_notify_event_t&>(event));
+      return std::nullopt;
     case XCB_PROPERTY_NOTIFY: {
       const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
       if (change.window != window_ || change.atom != atoms_[net_wm_state]) {
@@ -542,10 +567,7 @@ std::optional<window_event> x11_display::next_event() {
     while (const x11_reply_ptr<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
       if (std::optional<window_event> meant = event_of(*event)) return meant;
     }
-    if (repaint_due_) {
-      repaint_due_ = false;
-      show_rows(all_picture_rows);
-    }
+    send_due_rows();
     bool answered = false;
     if (const std::optional<x11_window_state> state = window_manager_->answered_window_state()) {
       answered = true;
