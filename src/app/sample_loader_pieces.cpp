@@ -30,100 +30,119 @@ const float not_stored = std::bit_cast<float>(not_stored_bits);
 
 bool stored(float entry) { return std::bit_cast<std::uint32_t>(entry) != not_stored_bits; }
 
-// What one piece gives, for each place (0 to 3) that its first field may
-// take in its group.
+// What one piece gives, read for one place (0 to 3) that its first field
+// may take in its group. The field count and the fields kept are the same
+// for every place; the table and the last first number are the place's.
 struct piece_findings {
   // The last value that the piece's groups stored at each entry, or
   // not_stored; and a spare entry.
-  std::array<std::array<float, sample_table_size + 1>, group_fields> tables;
+  std::array<float, sample_table_size + 1> table;
   // The first number of the piece's last group that selected an entry, or
   // not_stored.
-  std::array<float, group_fields> index_value;
+  float index_value;
   std::int64_t field_count;
   std::array<float, seam_fields> first_fields;
   // Field k of the piece at k % 3.
   std::array<float, seam_fields> last_fields;
   // The text ended in this piece.
   bool cut;
+  // The place that the piece was read for.
+  int place;
 };
 
 // What the reading of a piece keeps from field to field: local, so that
-// it stays in registers, where the piece's tables in memory might alias it.
+// it stays in registers, where the piece's table in memory might alias it.
 struct piece_reading {
   // Field k at k % 4.
   std::array<float, group_fields> recent{};
-  // The bits of index_value, for each place.
-  std::array<std::uint32_t, group_fields> index_bits{};
+  // The bits of index_value.
+  std::uint32_t index_bits = not_stored_bits;
 };
 
-// The piece's field k with place (7 - k) % 4 is the fourth of a group for
-// exactly the place of the piece's first field, (3 - k) mod 4: for that
-// place its group began three fields before, inside the piece, with
-// `first_value`.
-template <std::size_t place>
+// Stores the value of a group's fourth field, whose group began with
+// `first_value`. A group that selects no entry stores into the spare entry
+// after the table, which nothing reads, and keeps the first number before.
+// Without a branch: half of the fields are values, whose sign no branch
+// guess could follow.
 [[gnu::always_inline]] inline void store_value(piece_findings& found, piece_reading& reading,
                                                float first_value, float value) {
-  // A group that selects no entry stores into the spare entry after the
-  // table, which nothing reads, and keeps the first number before. Without
-  // a branch: half of the fields are values, whose sign no branch guess
-  // could follow.
   const std::uint32_t rounded = rounded_first_value(first_value);
   const std::uint32_t inside = 0U - static_cast<std::uint32_t>(rounded < sample_table_size);
-  found.tables[place][std::min<std::uint32_t>(rounded, sample_table_size)] = value;
-  reading.index_bits[place] =
-      (std::bit_cast<std::uint32_t>(first_value) & inside) | (reading.index_bits[place] & ~inside);
+  found.table[std::min<std::uint32_t>(rounded, sample_table_size)] = value;
+  reading.index_bits =
+      (std::bit_cast<std::uint32_t>(first_value) & inside) | (reading.index_bits & ~inside);
 }
 
-// The piece's field k, with j = k % 4; false at the end of the piece.
-template <std::size_t j>
+// The piece's field k, with j = k % 4; false at the end of the piece. For
+// a piece whose first field takes `place`, field k is the fourth of a group
+// exactly when (place + k) % 4 is 3, that is when j is (7 - place) % 4; its
+// group began three fields before, inside the piece.
+template <std::size_t place, std::size_t j>
 [[gnu::always_inline]] inline bool take_field(field_reader& reader, piece_findings& found,
                                               piece_reading& reading) {
   if (reader.at_end()) return false;
   const float value = reader.read_value();
-  store_value<(group_fields + seam_fields - j) % group_fields>(
-      found, reading, reading.recent[(j + 1) % group_fields], value);
+  if constexpr (j == (group_fields + seam_fields - place) % group_fields) {
+    store_value(found, reading, reading.recent[(j + 1) % group_fields], value);
+  }
   reading.recent[j] = value;
   return true;
 }
 
-// Reads every field of the piece once, four at a time, so that each of
-// the four reads knows its place and its table.
-void read_piece(field_reader& reader, piece_findings& found) {
-  for (auto& table : found.tables) table.fill(not_stored);
+// Reads every field of the piece once, four at a time, the one of each four
+// that ends a group for `place` storing its value.
+template <std::size_t place>
+void read_piece_for(field_reader& reader, piece_findings& found) {
+  found.table.fill(not_stored);
   piece_reading reading;
-  reading.index_bits.fill(not_stored_bits);
   std::array<float, group_fields>& recent = reading.recent;
   std::int64_t k = 0;
   for (; k < seam_fields && !reader.at_end(); ++k) {
     recent[static_cast<std::size_t>(k)] = reader.read_value();
     found.first_fields[static_cast<std::size_t>(k)] = recent[static_cast<std::size_t>(k)];
   }
-  if (k == seam_fields && take_field<3>(reader, found, reading)) {
+  if (k == seam_fields && take_field<place, 3>(reader, found, reading)) {
     for (++k;; k += group_fields) {
-      if (!take_field<0>(reader, found, reading)) break;
-      if (!take_field<1>(reader, found, reading)) {
+      if (!take_field<place, 0>(reader, found, reading)) break;
+      if (!take_field<place, 1>(reader, found, reading)) {
         k += 1;
         break;
       }
-      if (!take_field<2>(reader, found, reading)) {
+      if (!take_field<place, 2>(reader, found, reading)) {
         k += 2;
         break;
       }
-      if (!take_field<3>(reader, found, reading)) {
+      if (!take_field<place, 3>(reader, found, reading)) {
         k += 3;
         break;
       }
     }
   }
   found.field_count = k;
-  for (std::size_t place = 0; place < group_fields; ++place) {
-    found.index_value[place] = std::bit_cast<float>(reading.index_bits[place]);
-  }
+  found.index_value = std::bit_cast<float>(reading.index_bits);
   for (std::int64_t j = std::max<std::int64_t>(k - seam_fields, 0); j < k; ++j) {
     found.last_fields[static_cast<std::size_t>(j) % seam_fields] =
         recent[static_cast<std::size_t>(j) % group_fields];
   }
   found.cut = reader.cut();
+  found.place = static_cast<int>(place);
+}
+
+void read_piece(field_reader& reader, piece_findings& found, int place) {
+  switch (place) {
+    case 0:
+      read_piece_for<0>(reader, found);
+      break;
+    case 1:
+      read_piece_for<1>(reader, found);
+      break;
+    case 2:
+      read_piece_for<2>(reader, found);
+      break;
+    default:
+      read_piece_for<3>(reader, found);
+      break;
+  }
 }
 
 // The pieces' findings, in file order, into the samples: what the load
@@ -132,19 +151,18 @@ class piece_merge {
  public:
   explicit piece_merge(loaded_samples& samples) : samples_(samples) {}
 
-  // False once the text has ended in this piece: the pieces after it are no
-  // text.
+  // Takes a piece read for the place that the fields before it give its
+  // first field. False once the text has ended in this piece: the pieces
+  // after it are no text.
   bool take(const piece_findings& found) {
     const std::int64_t count = found.field_count;
-    const int place = pending_;
     // The fields that complete the group begun before the piece.
-    const std::int64_t seam = std::min<std::int64_t>(count, (group_fields - place) % group_fields);
+    const std::int64_t seam = std::min<std::int64_t>(count, (group_fields - pending_) % group_fields);
     for (std::int64_t i = 0; i < seam; ++i)
       take_field(found.first_fields[static_cast<std::size_t>(i)]);
     if (count > seam) {
-      const auto at = static_cast<std::size_t>(place);
-      store_entries(found.tables[at]);
-      if (stored(found.index_value[at])) samples_.sample_index = found.index_value[at];
+      store_entries(found.table);
+      if (stored(found.index_value)) samples_.sample_index = found.index_value;
       // The group that goes on into the next piece.
       for (std::int64_t j = count - (count - seam) % group_fields; j < count; ++j) {
         take_field(found.last_fields[static_cast<std::size_t>(j) % seam_fields]);
@@ -210,10 +228,38 @@ constexpr int most_slots = most_reading_threads * slots_per_thread;
 // that a load does not use cost no memory.
 std::array<piece_findings, most_slots> slots;
 
-// What the reading threads share, under `lock`. Whichever thread has read
-// the piece that the merge waits for merges it, and every piece after it
-// that is read: no thread waits to merge, and a reading thread waits only
-// for a free slot, when it is that far ahead of the merge.
+// Where the piece that a slot holds stands.
+enum class slot_stage : std::uint8_t {
+  free,
+  reading,
+  read,
+  // Read for a place that the fields before it have shown wrong, to be
+  // read again for the right one.
+  wanted_again,
+};
+
+// What the reading threads know of the piece that a slot holds, under the
+// load's lock: the slot's findings themselves belong to the thread that
+// reads them until it is read.
+struct slot_state {
+  std::int64_t piece = -1;
+  slot_stage stage = slot_stage::free;
+  // The place to read it for, once known.
+  int place = 0;
+  // As its findings, from its last reading.
+  std::int64_t field_count = 0;
+  bool cut = false;
+};
+
+// What the reading threads share, under `lock`. A piece is read for the
+// place that the field counts of the pieces before it give, when all of
+// them are read, and otherwise for place 0, as in a file of one group to a
+// line; once the pieces before it are read, a piece read for a wrong place
+// is read again for the right one, by the first thread free. Whichever
+// thread has read the piece that the merge waits for merges it, and every
+// piece after it that is read for its place: no thread waits to merge, and
+// a reading thread waits only for a free slot, when it is that far ahead of
+// the merge.
 struct shared_load {
   file_text text;
   std::int64_t piece_bytes;
@@ -221,55 +267,116 @@ struct shared_load {
   std::int64_t slot_count;
   piece_merge* merge;
   std::mutex lock;
-  // A slot merged, or the load stopped.
-  std::condition_variable slot_merged;
+  // A slot merged or wanted again, or the load stopped.
+  std::condition_variable work;
   std::int64_t next_piece = 0;
   std::int64_t merged = 0;
+  // The fields of the pieces merged.
+  std::int64_t merged_fields = 0;
+  // Slots wanted again.
+  int wanted_again = 0;
   // A thread merges.
   bool merging = false;
   // The text ended in a piece merged, or the merge stopped there.
   bool stopped = false;
-  // The piece that each slot holds, read and not yet merged; -1 for none.
-  std::array<std::int64_t, most_slots> slot_piece{};
+  std::array<slot_state, most_slots> slot{};
 };
 
-std::size_t slot_of(const shared_load& load, std::int64_t piece) {
-  return static_cast<std::size_t>(piece % load.slot_count);
+slot_state& state_of(shared_load& load, std::int64_t piece) {
+  return load.slot[static_cast<std::size_t>(piece % load.slot_count)];
+}
+
+piece_findings& findings_of(const shared_load& load, std::int64_t piece) {
+  return slots[static_cast<std::size_t>(piece % load.slot_count)];
+}
+
+// The place of the first field of each piece from the merge on whose
+// pieces before are all read, as far as `last`: each read for another
+// place is wanted again. Returns the place of `last`, or -1 when it is not
+// known yet.
+int check_places(shared_load& load, std::int64_t last) {
+  std::int64_t fields = load.merged_fields;
+  for (std::int64_t piece = load.merged;; ++piece) {
+    const auto place = static_cast<int>(fields % group_fields);
+    if (piece == last) return place;
+    slot_state& state = state_of(load, piece);
+    if (state.stage == slot_stage::free || state.stage == slot_stage::reading) return -1;
+    if (state.stage == slot_stage::read && state.place != place) {
+      state.stage = slot_stage::wanted_again;
+      state.place = place;
+      ++load.wanted_again;
+      load.work.notify_all();
+    }
+    // The pieces after a cut one are no text, and are not merged.
+    if (state.cut) return -1;
+    fields += state.field_count;
+  }
 }
 
 // Merges the pieces read in file order from the one that the merge waits
-// for, as long as they are read; `held` holds the lock.
+// for, as long as they are read for their place; `held` holds the lock.
 void merge_read_pieces(shared_load& load, std::unique_lock<std::mutex>& held) {
   load.merging = true;
-  for (std::size_t slot = slot_of(load, load.merged);
-       !load.stopped && load.slot_piece[slot] == load.merged; slot = slot_of(load, load.merged)) {
+  while (!load.stopped && load.merged != load.piece_count) {
+    // A piece may have been read while the piece before it was merged.
+    check_places(load, load.next_piece);
+    slot_state& state = state_of(load, load.merged);
+    if (state.piece != load.merged || state.stage != slot_stage::read) break;
     held.unlock();
-    const bool more = load.merge->take(slots[slot]);
+    const piece_findings& found = findings_of(load, load.merged);
+    const bool more = load.merge->take(found);
     held.lock();
-    load.slot_piece[slot] = -1;
+    load.merged_fields += found.field_count;
+    state.stage = slot_stage::free;
     ++load.merged;
     load.stopped = !more;
-    load.slot_merged.notify_all();
+    load.work.notify_all();
   }
   load.merging = false;
 }
 
-// The next piece that has a free slot, read and merged, until none is
-// left.
+// The piece wanted again nearest the merge, or -1.
+std::int64_t piece_wanted_again(shared_load& load) {
+  if (load.wanted_again == 0) return -1;
+  for (std::int64_t piece = load.merged; piece != load.next_piece; ++piece) {
+    if (state_of(load, piece).stage == slot_stage::wanted_again) return piece;
+  }
+  return -1;
+}
+
+// Pieces wanted again first, then the next piece that has a free slot,
+// read and merged, until all are merged or the text has ended.
 void read_pieces(shared_load& load) {
   field_reader reader;
   std::unique_lock<std::mutex> held(load.lock);
-  while (!load.stopped && load.next_piece != load.piece_count) {
-    const std::int64_t piece = load.next_piece++;
-    load.slot_merged.wait(held,
-                          [&] { return load.stopped || piece < load.merged + load.slot_count; });
-    if (load.stopped) return;
+  for (;;) {
+    load.work.wait(held, [&] {
+      return load.stopped || load.merged == load.piece_count || load.wanted_again != 0 ||
+             (load.next_piece != load.piece_count &&
+              load.next_piece < load.merged + load.slot_count);
+    });
+    if (load.stopped || load.merged == load.piece_count) return;
+    std::int64_t piece = piece_wanted_again(load);
+    if (piece >= 0) {
+      --load.wanted_again;
+    } else {
+      piece = load.next_piece++;
+      const int known = check_places(load, piece);
+      state_of(load, piece).piece = piece;
+      state_of(load, piece).place = std::max(known, 0);
+    }
+    slot_state& state = state_of(load, piece);
+    state.stage = slot_stage::reading;
+    const int place = state.place;
     held.unlock();
     const std::int64_t begin = piece * load.piece_bytes;
     reader.open_piece(load.text, begin, begin + load.piece_bytes);
-    read_piece(reader, slots[slot_of(load, piece)]);
+    piece_findings& found = findings_of(load, piece);
+    read_piece(reader, found, place);
     held.lock();
-    load.slot_piece[slot_of(load, piece)] = piece;
+    state.stage = slot_stage::read;
+    state.field_count = found.field_count;
+    state.cut = found.cut;
     if (!load.merging) merge_read_pieces(load, held);
   }
 }
@@ -303,7 +410,6 @@ void load_in_pieces(loaded_samples& samples, file_text text, std::int64_t piece_
   load.piece_count = piece_count;
   load.slot_count = threads * slots_per_thread;
   load.merge = &merge;
-  load.slot_piece.fill(-1);
 
   // The calling thread is one of the readers.
   std::array<std::thread, most_reading_threads - 1> others;
