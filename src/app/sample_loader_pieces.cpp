@@ -46,8 +46,6 @@ struct piece_findings {
   std::array<float, seam_fields> last_fields;
   // The text ended in this piece.
   bool cut;
-  // The place that the piece was read for.
-  int place;
 };
 
 // What the reading of a piece keeps from field to field: local, so that
@@ -125,7 +123,6 @@ void read_piece_for(field_reader& reader, piece_findings& found) {
         recent[static_cast<std::size_t>(j) % group_fields];
   }
   found.cut = reader.cut();
-  found.place = static_cast<int>(place);
 }
 
 void read_piece(field_reader& reader, piece_findings& found, int place) {
@@ -157,7 +154,8 @@ class piece_merge {
   bool take(const piece_findings& found) {
     const std::int64_t count = found.field_count;
     // The fields that complete the group begun before the piece.
-    const std::int64_t seam = std::min<std::int64_t>(count, (group_fields - pending_) % group_fields);
+    const std::int64_t seam =
+        std::min<std::int64_t>(count, (group_fields - pending_) % group_fields);
     for (std::int64_t i = 0; i < seam; ++i)
       take_field(found.first_fields[static_cast<std::size_t>(i)]);
     if (count > seam) {
@@ -244,7 +242,7 @@ enum class slot_stage : std::uint8_t {
 struct slot_state {
   std::int64_t piece = -1;
   slot_stage stage = slot_stage::free;
-  // The place to read it for, once known.
+  // The place that it is read for, or wanted again for.
   int place = 0;
   // As its findings, from its last reading.
   std::int64_t field_count = 0;
@@ -290,10 +288,10 @@ piece_findings& findings_of(const shared_load& load, std::int64_t piece) {
   return slots[static_cast<std::size_t>(piece % load.slot_count)];
 }
 
-// The place of the first field of each piece from the merge on whose
-// pieces before are all read, as far as `last`: each read for another
-// place is wanted again. Returns the place of `last`, or -1 when it is not
-// known yet.
+// Works out the place of each piece's first field from the merge on, as
+// far as `last` and as long as the pieces before are read, and wants again
+// each piece read for another place. Returns the place of `last`, or -1
+// while a piece before it is unread, or cut.
 int check_places(shared_load& load, std::int64_t last) {
   std::int64_t fields = load.merged_fields;
   for (std::int64_t piece = load.merged;; ++piece) {
