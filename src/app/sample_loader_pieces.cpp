@@ -30,16 +30,24 @@ const float not_stored = std::bit_cast<float>(not_stored_bits);
 
 bool stored(float entry) { return std::bit_cast<std::uint32_t>(entry) != not_stored_bits; }
 
-// What one piece gives, read for one place (0 to 3) that its first field
-// may take in its group. The field count and the fields kept are the same
-// for every place; the table and the last first number are the place's.
+// The places that a piece is read for, one bit for each: one place, or
+// all four.
+using place_set = unsigned;
+constexpr place_set every_place = (1U << group_fields) - 1;
+constexpr place_set only(int place) { return 1U << place; }
+
+// What one piece gives, for each place (0 to 3) that it was read for its
+// first field to take in its group. The field count and the fields kept
+// are the same for every place.
 struct piece_findings {
   // The last value that the piece's groups stored at each entry, or
-  // not_stored; and a spare entry.
-  std::array<float, sample_table_size + 1> table;
+  // not_stored; and a spare entry. Only the tables of the places read for
+  // are written, so that a slot read for one place touches the memory of
+  // one table.
+  std::array<std::array<float, sample_table_size + 1>, group_fields> tables;
   // The first number of the piece's last group that selected an entry, or
   // not_stored.
-  float index_value;
+  std::array<float, group_fields> index_value;
   std::int64_t field_count;
   std::array<float, seam_fields> first_fields;
   // Field k of the piece at k % 3.
@@ -49,75 +57,84 @@ struct piece_findings {
 };
 
 // What the reading of a piece keeps from field to field: local, so that
-// it stays in registers, where the piece's table in memory might alias it.
+// it stays in registers, where the piece's tables in memory might alias it.
 struct piece_reading {
   // Field k at k % 4.
   std::array<float, group_fields> recent{};
-  // The bits of index_value.
-  std::uint32_t index_bits = not_stored_bits;
+  // The bits of index_value, for each place.
+  std::array<std::uint32_t, group_fields> index_bits{};
 };
 
-// Stores the value of a group's fourth field, whose group began with
-// `first_value`. A group that selects no entry stores into the spare entry
-// after the table, which nothing reads, and keeps the first number before.
-// Without a branch: half of the fields are values, whose sign no branch
-// guess could follow.
+// Stores, for `place`, the value of a group's fourth field, whose group
+// began with `first_value`.
+template <std::size_t place>
 [[gnu::always_inline]] inline void store_value(piece_findings& found, piece_reading& reading,
                                                float first_value, float value) {
+  // A group that selects no entry stores into the spare entry after the
+  // table, which nothing reads, and keeps the first number before. Without
+  // a branch: half of the fields are values, whose sign no branch guess
+  // could follow.
   const std::uint32_t rounded = rounded_first_value(first_value);
   const std::uint32_t inside = 0U - static_cast<std::uint32_t>(rounded < sample_table_size);
-  found.table[std::min<std::uint32_t>(rounded, sample_table_size)] = value;
-  reading.index_bits =
-      (std::bit_cast<std::uint32_t>(first_value) & inside) | (reading.index_bits & ~inside);
+  found.tables[place][std::min<std::uint32_t>(rounded, sample_table_size)] = value;
+  reading.index_bits[place] =
+      (std::bit_cast<std::uint32_t>(first_value) & inside) | (reading.index_bits[place] & ~inside);
 }
 
-// The piece's field k, with j = k % 4; false at the end of the piece. For
-// a piece whose first field takes `place`, field k is the fourth of a group
-// exactly when (place + k) % 4 is 3, that is when j is (7 - place) % 4; its
-// group began three fields before, inside the piece.
-template <std::size_t place, std::size_t j>
+// The piece's field k, with j = k % 4; false at the end of the piece. Field
+// k is the fourth of a group for exactly one place of the piece's first
+// field, the one for which (place + k) % 4 is 3, (7 - j) % 4: for that
+// place its group began three fields before, inside the piece, and its
+// value is stored when the piece is read for that place.
+template <place_set places, std::size_t j>
 [[gnu::always_inline]] inline bool take_field(field_reader& reader, piece_findings& found,
                                               piece_reading& reading) {
   if (reader.at_end()) return false;
   const float value = reader.read_value();
-  if constexpr (j == (group_fields + seam_fields - place) % group_fields) {
-    store_value(found, reading, reading.recent[(j + 1) % group_fields], value);
+  constexpr std::size_t ending = (group_fields + seam_fields - j) % group_fields;
+  if constexpr ((places & only(ending)) != 0) {
+    store_value<ending>(found, reading, reading.recent[(j + 1) % group_fields], value);
   }
   reading.recent[j] = value;
   return true;
 }
 
-// Reads every field of the piece once, four at a time, the one of each four
-// that ends a group for `place` storing its value.
-template <std::size_t place>
+// Reads every field of the piece once, four at a time, so that each of
+// the four reads knows the place for which it ends a group.
+template <place_set places>
 void read_piece_for(field_reader& reader, piece_findings& found) {
-  found.table.fill(not_stored);
+  for (std::size_t place = 0; place < group_fields; ++place) {
+    if ((places & only(static_cast<int>(place))) != 0) found.tables[place].fill(not_stored);
+  }
   piece_reading reading;
+  reading.index_bits.fill(not_stored_bits);
   std::array<float, group_fields>& recent = reading.recent;
   std::int64_t k = 0;
   for (; k < seam_fields && !reader.at_end(); ++k) {
     recent[static_cast<std::size_t>(k)] = reader.read_value();
     found.first_fields[static_cast<std::size_t>(k)] = recent[static_cast<std::size_t>(k)];
   }
-  if (k == seam_fields && take_field<place, 3>(reader, found, reading)) {
+  if (k == seam_fields && take_field<places, 3>(reader, found, reading)) {
     for (++k;; k += group_fields) {
-      if (!take_field<place, 0>(reader, found, reading)) break;
-      if (!take_field<place, 1>(reader, found, reading)) {
+      if (!take_field<places, 0>(reader, found, reading)) break;
+      if (!take_field<places, 1>(reader, found, reading)) {
         k += 1;
         break;
       }
-      if (!take_field<place, 2>(reader, found, reading)) {
+      if (!take_field<places, 2>(reader, found, reading)) {
         k += 2;
         break;
       }
-      if (!take_field<place, 3>(reader, found, reading)) {
+      if (!take_field<places, 3>(reader, found, reading)) {
         k += 3;
         break;
       }
     }
   }
   found.field_count = k;
-  found.index_value = std::bit_cast<float>(reading.index_bits);
+  for (std::size_t place = 0; place < group_fields; ++place) {
+    found.index_value[place] = std::bit_cast<float>(reading.index_bits[place]);
+  }
   for (std::int64_t j = std::max<std::int64_t>(k - seam_fields, 0); j < k; ++j) {
     found.last_fields[static_cast<std::size_t>(j) % seam_fields] =
         recent[static_cast<std::size_t>(j) % group_fields];
@@ -125,19 +142,22 @@ void read_piece_for(field_reader& reader, piece_findings& found) {
   found.cut = reader.cut();
 }
 
-void read_piece(field_reader& reader, piece_findings& found, int place) {
-  switch (place) {
-    case 0:
-      read_piece_for<0>(reader, found);
+void read_piece(field_reader& reader, piece_findings& found, place_set places) {
+  switch (places) {
+    case only(0):
+      read_piece_for<only(0)>(reader, found);
       break;
-    case 1:
-      read_piece_for<1>(reader, found);
+    case only(1):
+      read_piece_for<only(1)>(reader, found);
       break;
-    case 2:
-      read_piece_for<2>(reader, found);
+    case only(2):
+      read_piece_for<only(2)>(reader, found);
+      break;
+    case only(3):
+      read_piece_for<only(3)>(reader, found);
       break;
     default:
-      read_piece_for<3>(reader, found);
+      read_piece_for<every_place>(reader, found);
       break;
   }
 }
@@ -153,14 +173,15 @@ class piece_merge {
   // after it are no text.
   bool take(const piece_findings& found) {
     const std::int64_t count = found.field_count;
+    const int place = pending_;
     // The fields that complete the group begun before the piece.
-    const std::int64_t seam =
-        std::min<std::int64_t>(count, (group_fields - pending_) % group_fields);
+    const std::int64_t seam = std::min<std::int64_t>(count, (group_fields - place) % group_fields);
     for (std::int64_t i = 0; i < seam; ++i)
       take_field(found.first_fields[static_cast<std::size_t>(i)]);
     if (count > seam) {
-      store_entries(found.table);
-      if (stored(found.index_value)) samples_.sample_index = found.index_value;
+      const auto at = static_cast<std::size_t>(place);
+      store_entries(found.tables[at]);
+      if (stored(found.index_value[at])) samples_.sample_index = found.index_value[at];
       // The group that goes on into the next piece.
       for (std::int64_t j = count - (count - seam) % group_fields; j < count; ++j) {
         take_field(found.last_fields[static_cast<std::size_t>(j) % seam_fields]);
@@ -242,22 +263,30 @@ enum class slot_stage : std::uint8_t {
 struct slot_state {
   std::int64_t piece = -1;
   slot_stage stage = slot_stage::free;
-  // The place that it is read for, or wanted again for.
-  int place = 0;
+  // The places that it is read for, or the one it is wanted again for.
+  place_set places = only(0);
+  // Its place was not known when it was first read, and this was the
+  // likely one; until the place is known.
+  bool guessed = false;
+  int guess = 0;
   // As its findings, from its last reading.
   std::int64_t field_count = 0;
   bool cut = false;
 };
 
+// The guesses whose miss makes the pieces whose place is unknown be read
+// for every place: 2 of the last 8. A miss costs a second reading of the
+// piece, a reading for every place some 15 % more than a reading for one.
+constexpr int guesses_weighed = 8;
+constexpr int misses_for_every_place = 2;
+
 // What the reading threads share, under `lock`. A piece is read for the
-// place that the field counts of the pieces before it give, when all of
-// them are read, and otherwise for place 0, as in a file of one group to a
-// line; once the pieces before it are read, a piece read for a wrong place
-// is read again for the right one, by the first thread free. Whichever
-// thread has read the piece that the merge waits for merges it, and every
-// piece after it that is read for its place: no thread waits to merge, and
-// a reading thread waits only for a free slot, when it is that far ahead of
-// the merge.
+// places that places_to_read gives; once the pieces before it are read, a
+// piece read for a wrong place is read again for the right one, by the
+// first thread free. Whichever thread has read the piece that the merge
+// waits for merges it, and every piece after it that is read for its
+// place: no thread waits to merge, and a reading thread waits only for a
+// free slot, when it is that far ahead of the merge.
 struct shared_load {
   file_text text;
   std::int64_t piece_bytes;
@@ -273,6 +302,10 @@ struct shared_load {
   std::int64_t merged_fields = 0;
   // Slots wanted again.
   int wanted_again = 0;
+  // The place of the last piece whose place is known.
+  int likely_place = 0;
+  // Whether each of the last guesses missed, the last in bit 0.
+  std::uint32_t misses = 0;
   // A thread merges.
   bool merging = false;
   // The text ended in a piece merged, or the merge stopped there.
@@ -289,19 +322,25 @@ piece_findings& findings_of(const shared_load& load, std::int64_t piece) {
 }
 
 // Works out the place of each piece's first field from the merge on, as
-// far as `last` and as long as the pieces before are read, and wants again
-// each piece read for another place. Returns the place of `last`, or -1
-// while a piece before it is unread, or cut.
+// far as `last` and as long as the pieces before are read; weighs the
+// guesses, and wants again each piece read for another place. Returns the
+// place of `last`, or -1 while a piece before it is unread, or cut.
 int check_places(shared_load& load, std::int64_t last) {
   std::int64_t fields = load.merged_fields;
   for (std::int64_t piece = load.merged;; ++piece) {
     const auto place = static_cast<int>(fields % group_fields);
+    load.likely_place = place;
     if (piece == last) return place;
     slot_state& state = state_of(load, piece);
-    if (state.stage == slot_stage::free || state.stage == slot_stage::reading) return -1;
-    if (state.stage == slot_stage::read && state.place != place) {
+    if (state.stage == slot_stage::free) return -1;
+    if (state.guessed) {
+      state.guessed = false;
+      load.misses = (load.misses << 1U) | static_cast<std::uint32_t>(state.guess != place);
+    }
+    if (state.stage == slot_stage::reading) return -1;
+    if (state.stage == slot_stage::read && (state.places & only(place)) == 0) {
       state.stage = slot_stage::wanted_again;
-      state.place = place;
+      state.places = only(place);
       ++load.wanted_again;
       load.work.notify_all();
     }
@@ -309,6 +348,20 @@ int check_places(shared_load& load, std::int64_t last) {
     if (state.cut) return -1;
     fields += state.field_count;
   }
+}
+
+// The places to read a new piece for: its place when the pieces before it
+// are read; otherwise the place of the last piece whose place is known, as
+// in a file of one group to a line or of a line that breaks the groups now
+// and then; and every place while such guesses miss.
+place_set places_to_read(shared_load& load, slot_state& state) {
+  const int known = check_places(load, state.piece);
+  state.guessed = known < 0;
+  if (!state.guessed) return only(known);
+  state.guess = load.likely_place;
+  const std::uint32_t weighed = load.misses & ((1U << guesses_weighed) - 1);
+  if (std::popcount(weighed) >= misses_for_every_place) return every_place;
+  return only(state.guess);
 }
 
 // Merges the pieces read in file order from the one that the merge waits
@@ -359,18 +412,18 @@ void read_pieces(shared_load& load) {
       --load.wanted_again;
     } else {
       piece = load.next_piece++;
-      const int known = check_places(load, piece);
-      state_of(load, piece).piece = piece;
-      state_of(load, piece).place = std::max(known, 0);
+      slot_state& fresh = state_of(load, piece);
+      fresh.piece = piece;
+      fresh.places = places_to_read(load, fresh);
     }
     slot_state& state = state_of(load, piece);
     state.stage = slot_stage::reading;
-    const int place = state.place;
+    const place_set places = state.places;
     held.unlock();
     const std::int64_t begin = piece * load.piece_bytes;
     reader.open_piece(load.text, begin, begin + load.piece_bytes);
     piece_findings& found = findings_of(load, piece);
-    read_piece(reader, found, place);
+    read_piece(reader, found, places);
     held.lock();
     state.stage = slot_stage::read;
     state.field_count = found.field_count;

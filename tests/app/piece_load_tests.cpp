@@ -174,9 +174,10 @@ TEST_F(piece_load, gives_the_one_pass_for_every_case_of_the_reader) {
 }
 
 // Files whose groups run across lines, so that most pieces begin inside a
-// group: a piece that is read before the pieces ahead of it are is read for
-// place 0, wrongly here, and must be read again for its place. Many small
-// pieces on several threads, so that many are read ahead of the merge.
+// group: a piece read before the pieces ahead of it is read for a guessed
+// place, often wrongly here, and must be read again for its place; once
+// guesses keep missing, pieces are read for every place. Many small pieces
+// on several threads, so that many are read ahead of the merge.
 TEST_F(piece_load, reads_again_a_piece_read_for_the_wrong_place) {
   struct line_shape {
     const char* name;
