@@ -7,16 +7,24 @@
 // of the load loop gives.
 //
 // A piece does not know how many fields came before it, so it does not know
-// which place in its group (0 to 3) its first field takes. It reads its
-// fields once and keeps, for each of the four places, the last value that
-// its groups stored at each entry, and the first number of its last group
-// that selected an entry; and its field count, its first three fields and
-// its last three. The merge knows the place of each piece from the fields
-// before it: it completes the group that runs across the seam from the
-// first fields, takes the entries of that place, and keeps the last fields
-// for the group that runs on into the next piece. The first piece whose text
-// was cut (a byte 26, a failed read) ends the text; the pieces after it are
-// no text.
+// which place in its group (0 to 3) its first field takes. It is read for
+// the place that the field counts of the pieces before it give when they
+// are all read, and otherwise for a likely one, the place of the last
+// piece whose place is known (0 all through a file of one group to a
+// line); and for all four places at once while such guesses miss, as in a
+// file whose groups run across lines. For each place that it is read for
+// it keeps the last value that its groups stored at each entry, and the
+// first number of its last group that selected an entry; and its field
+// count, its first three fields and its last three, which are the same
+// for every place. Once the pieces before it are read, their counts give
+// its true place, and a piece read for another one is read again for it,
+// on the first thread free. So a field costs what it costs in one pass,
+// where a reading for every place costs some 15 % more. The merge takes
+// each piece in file order: it completes the group that runs across the
+// seam from the first fields, takes the entries of the piece's place, and
+// keeps the last fields for the group that runs on into the next piece.
+// The first piece whose text was cut (a byte 26, a failed read) ends the
+// text; the pieces after it are no text.
 
 #include <cstdint>
 
@@ -37,8 +45,8 @@ inline constexpr std::int64_t piece_load_smallest_bytes = std::int64_t{2} << 20;
 // ahead of it.
 std::int64_t load_piece_bytes(std::int64_t size_bytes, int threads);
 // At most this many reading threads, whatever the processors: a piece
-// keeps 160 kB of tables, and past this many the reading of the page
-// cache, not the reading of the numbers, sets the pace.
+// keeps up to four tables of 40 kB, and past this many the reading of the
+// page cache, not the reading of the numbers, sets the pace.
 inline constexpr int most_reading_threads = 16;
 
 // Loads the whole of `text` into `samples` as load_samples's one pass would,

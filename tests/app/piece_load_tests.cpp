@@ -173,6 +173,45 @@ TEST_F(piece_load, gives_the_one_pass_for_every_case_of_the_reader) {
   }
 }
 
+// Files whose groups run across lines, so that most pieces begin inside a
+// group: a piece read before the pieces ahead of it is read for a guessed
+// place, often wrongly here, and must be read again for its place; once
+// guesses keep missing, pieces are read for every place. Many small pieces
+// on several threads, so that many are read ahead of the merge.
+TEST_F(piece_load, reads_again_a_piece_read_for_the_wrong_place) {
+  struct line_shape {
+    const char* name;
+    // Fields on each line, in turn.
+    std::vector<int> fields;
+  };
+  const line_shape shapes[] = {
+      {"one_field_to_a_line", {1}},
+      {"two_fields_to_a_line", {2}},
+      {"three_fields_to_a_line", {3}},
+      {"five_fields_to_a_line", {5}},
+      {"groups_and_one_more_now_and_then", {4, 4, 4, 1, 4, 4, 3}},
+  };
+  for (const line_shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    std::string bytes;
+    for (int line = 0, k = 0; line < 3000; ++line) {
+      const int fields = shape.fields[static_cast<std::size_t>(line) % shape.fields.size()];
+      for (int i = 0; i < fields; ++i, ++k) {
+        bytes += (i == 0 ? "" : ",") + std::to_string(k % 4 == 0 ? k % 9973 : k);
+      }
+      bytes += '\n';
+    }
+    const std::string path = write(bytes);
+    const std::unique_ptr<loaded_samples> one_pass = load_group_by_group(path);
+    for (const std::int64_t piece_bytes : {5, 31, 400}) {
+      for (const int threads : {2, 6}) {
+        EXPECT_EQ(difference(*one_pass, *load_pieces(path, piece_bytes, threads)), "")
+            << "pieces of " << piece_bytes << " bytes, " << threads << " threads";
+      }
+    }
+  }
+}
+
 // A file above the size from which the program loads in pieces, through
 // load_samples itself: with more than one processor, on every one of them.
 TEST_F(piece_load, a_large_file_loads_as_in_one_pass) {
