@@ -58,10 +58,11 @@ class window_layer {
   virtual void close() = 0;
 
   virtual void apply_palette(const palette& colours) = 0;
-  // The picture's rows as they stand now. The X11 and SDL layers send them
-  // at once; the Wayland layer takes note of them and sends the picture
-  // once next_event has no more events, in one commit with whatever the
-  // compositor's events asked of the window.
+  // The picture's rows as they stand now. The SDL layer sends them at
+  // once; the X11 and Wayland layers take note of them and send them once
+  // next_event has read the events that have come, so that they go where
+  // those events leave the picture, the Wayland layer in one commit with
+  // whatever the compositor's events asked of the window.
   virtual void show_rows(row_range rows) = 0;
 
   // The next event that the window system has for the program; nothing once

@@ -59,9 +59,10 @@ class alternate_signal_stack {
 // is not resumed after a handler (ppoll), and the window layer would read
 // that as the display's doing. On the main thread the reads resume
 // (SA_RESTART), and every wait sleeps until the handler's wake or another
-// that ends it (main_thread_wake.hpp) and then comes to a safe point. A write to a display that has
-// gone away would raise SIGPIPE and end the program without a word; held off, the write fails and
-// the window layer sees the loss.
+// that ends it (main_thread_wake.hpp) and then comes to a safe point. A
+// write to a display that has gone away would raise SIGPIPE and end the
+// program without a word; held off, the write fails and the window layer
+// sees the loss.
 void keep_process_signals_off_this_thread();
 
 namespace fault_signals_detail {
@@ -127,15 +128,15 @@ bool waits_for_safe_point(int signal_number);
 // (main_thread_wake.hpp), which an interrupt or termination request does.
 // Inline, as the test that it is for every group of the load loop: a call
 // there cost 4 % of the load's time.
-// Whether an interrupt or a termination request waits for a safe point. For
-// work that may run off the main thread, or far from a safe point: it stops
-// short, and the main thread's next safe point ends the program.
-inline bool end_requested() { return fault_signals_detail::requested_end.load() != no_error; }
-
 inline void end_if_signalled() {
   const error_number n = fault_signals_detail::requested_end.load();
   if (n != no_error) [[unlikely]]
     fault_signals_detail::end_at_request(n);
 }
+
+// Whether an interrupt or a termination request waits for a safe point. For
+// work that may run off the main thread, or far from a safe point: it stops
+// short, and the main thread's next safe point ends the program.
+inline bool end_requested() { return fault_signals_detail::requested_end.load() != no_error; }
 
 }  // namespace sigdots

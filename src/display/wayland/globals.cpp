@@ -7,6 +7,7 @@
 #include "fractional-scale-v1-client-protocol.h"
 #include "idle-inhibit-unstable-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
+#include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace sigdots {
@@ -14,7 +15,6 @@ namespace {
 
 // wl_surface.damage_buffer.
 constexpr std::uint32_t compositor_version = 4;
-constexpr std::string_view decoration_manager_interface = "zxdg_decoration_manager_v1";
 
 constexpr wl_registry_listener registry_listener{
     [](void* data, wl_registry*, std::uint32_t name, const char* interface, std::uint32_t version) {
@@ -56,7 +56,7 @@ void wayland_globals::added(std::uint32_t name, const char* interface, std::uint
         registry_, name, wp_fractional_scale_manager_v1_interface, version, 1);
   } else if (offered == xdg_wm_base_interface.name && !shell_) {
     shell_ = offered_global{name, version};
-  } else if (offered == decoration_manager_interface && !decoration_manager_) {
+  } else if (offered == zxdg_decoration_manager_v1_interface.name && !decoration_manager_) {
     decoration_manager_ = offered_global{name, version};
   } else if (offered == zwp_idle_inhibit_manager_v1_interface.name && idle_manager_ == nullptr) {
     idle_manager_ = bind_global<zwp_idle_inhibit_manager_v1>(

@@ -4,8 +4,8 @@
 // those it cannot go on without (the compositor, shared memory, a seat),
 // those it uses where they are offered (a viewport, the fractional scale,
 // the screen saver held off), and whether the compositor draws title bars
-// itself, and how. Seats and outputs, which come and go, are handed on to their own
-// units as the registry tells of them.
+// itself, and how. Seats and outputs, which come and go, are handed on to
+// their own units as the registry tells of them.
 
 #include <wayland-client.h>
 

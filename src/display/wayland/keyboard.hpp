@@ -23,7 +23,6 @@ class xkb_keyboard {
   bool take_keymap(std::uint32_t format, int file, std::uint32_t size);
   void take_modifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
                       std::uint32_t group);
-  bool has_keymap() const { return state_ != nullptr; }
 
   // A key by its evdev code, as wl_keyboard.key gives it.
   key_press press_of(std::uint32_t key) const;

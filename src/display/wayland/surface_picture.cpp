@@ -1,7 +1,5 @@
 #include "display/wayland/surface_picture.hpp"
 
-#include <algorithm>
-
 #include "display/full_screen_placement.hpp"
 #include "display/picture_sampling.hpp"
 

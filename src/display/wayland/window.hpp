@@ -2,8 +2,9 @@
 
 // The window on Wayland, spoken to through libwayland-client, its frame
 // through libdecor: the compositor's own title bar where it answers that it
-// draws one, libdecor's plugin's where it leaves that to the program. No SDL and no GL:
-// the picture goes to the compositor in shared memory of the program's own.
+// draws one, libdecor's plugin's where it leaves that to the program. No
+// SDL and no GL: the picture goes to the compositor in shared memory of the
+// program's own.
 
 #include <memory>
 

@@ -165,14 +165,12 @@ void x11_picture_sender::release(bool server_answers) {
 
 // The segment and the band hold the picture at its own size whatever the
 // screen, so only the server's pixmaps change; the rows sent next fill
-// them again. What the screen's change asked besides (the window's own
-// full screen at the new size) goes out with them at once.
+// them again. The requests go out with the pass's flush.
 void x11_picture_sender::make_room(x11_picture_size largest) {
   if (largest == largest_) return;
   free_pixmaps(xcb_connection_has_error(connection_) == 0);
   largest_ = largest;
   create_pixmaps();
-  xcb_flush(connection_);
 }
 
 // A colour map's cells take the new colours, and what the window shows

@@ -65,7 +65,7 @@ class x11_display final : public window_layer {
   std::optional<window_event> event_of(const xcb_generic_event_t& event);
   void size_change(const xcb_configure_notify_event_t& change);
   std::optional<window_event> window_state_change(const x11_window_state& state);
-  std::optional<window_event> screen_change(const x11_screen_layout& layout);
+  void screen_change(const x11_screen_layout& layout);
   void send_due_rows();
   bool shown_whole_since(std::uint32_t damage_sequence) const;
   std::optional<window_event> no_more_events();
@@ -422,8 +422,9 @@ std::optional<window_event> x11_display::window_state_change(const x11_window_st
 }
 
 // The largest scale follows the screen, and the picture with it where its
-// place or scale changes.
-std::optional<window_event> x11_display::screen_change(const x11_screen_layout& layout) {
+// place or scale changes, shown again whole from the copy that the passes
+// keep, as after a change of the window's size.
+void x11_display::screen_change(const x11_screen_layout& layout) {
   take_screen_layout(layout);
   if (place_before_monitors_) {
     if (full_screen_) {
@@ -436,10 +437,9 @@ std::optional<window_event> x11_display::screen_change(const x11_screen_layout& 
   picture_sender_.make_room(largest_picture(screen_area_.window, largest_scale_));
   const x11_picture_area before = picture_area_;
   place_picture();
-  if (picture_area_ == before) return std::nullopt;
+  if (picture_area_ == before) return;
   xcb_clear_area(connection_, 0, window_, 0, 0, 0, 0);
   rows_due_ = all_picture_rows;
-  return window_event{window_event_kind::picture_lost};
 }
 
 std::optional<window_event> x11_display::event_of(const xcb_generic_event_t& event) {
@@ -575,7 +575,7 @@ std::optional<window_event> x11_display::next_event() {
     }
     if (const std::optional<x11_screen_layout> layout = screen_geometry_->answered()) {
       answered = true;
-      if (std::optional<window_event> meant = screen_change(*layout)) return meant;
+      screen_change(*layout);
     }
     answered = window_manager_->take_answers() || answered;
     xcb_flush(connection_);
