@@ -201,8 +201,15 @@ bool wayland_session::add_seat(const std::string& name) {
     failure_ = "sway made no seat " + name;
     return false;
   }
+  added_seat_ = name;
+  return replug_added_seat_keyboard();
+}
+
+// The keyboard before goes as its client is killed.
+bool wayland_session::replug_added_seat_keyboard() {
+  if (added_seat_.empty()) return false;
   added_seat_keyboard_ = std::make_unique<test_keyboard>();
-  return start_keyboard(*added_seat_keyboard_, name);
+  return start_keyboard(*added_seat_keyboard_, added_seat_);
 }
 
 bool wayland_session::press_keys_on_added_seat(const std::vector<std::uint32_t>& chord) {

@@ -100,6 +100,12 @@ class wayland_session {
   bool add_seat(const std::string& name);
   // Presses the keys on the added seat's keyboard, as press_keys does.
   bool press_keys_on_added_seat(const std::vector<std::uint32_t>& chord);
+  // Unplugs the added seat's keyboard and plugs in a new one, upon which sway
+  // gives the seat's focus again to the window that it is on. sway gives a
+  // seat's focus, and so its keys, only to a client that has bound the seat
+  // by then, and never again by itself: a program that binds a new seat
+  // after its keyboard came gets no key there until then.
+  bool replug_added_seat_keyboard();
 
   // Puts the window of the process `pid` into full screen or takes it out,
   // as sway's Mod+f does.
@@ -140,6 +146,7 @@ class wayland_session {
   // between no keymap, so the keyboard is there before any program and
   // stays to the end, which comes after sway's.
   test_keyboard keyboard_;
+  std::string added_seat_;
   std::unique_ptr<test_keyboard> added_seat_keyboard_;
   output_scale scale_;
   wayland_compositor compositor_;

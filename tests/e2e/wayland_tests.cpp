@@ -33,6 +33,8 @@ constexpr auto stalled_end_limit = 1500ms;
 constexpr auto lost_compositor_end_limit = 1s;
 constexpr auto poll_interval = 5ms;
 constexpr auto added_seat_retry_interval = 50ms;
+// Longer than the program takes to bind the keyboard that it is offered.
+constexpr auto added_seat_replug_interval = 500ms;
 
 std::string placement(const wayland_view& view) {
   return "window " + std::to_string(view.width) + "x" + std::to_string(view.height) + " at (" +
@@ -297,12 +299,20 @@ TEST_F(e2e_wayland, a_key_on_a_seat_added_during_the_wait_ends_the_program_with_
   std::unique_ptr<sigdots_run> run;
   ASSERT_TRUE(start_waiting_plot(run));
   ASSERT_TRUE(session().add_seat("seat2")) << session().failure();
-  // The program takes keys from the new seat once it has heard of it, which
-  // may come after the seat's keyboard is ready: the keys go on until then.
-  const auto deadline = std::chrono::steady_clock::now() + end_limit;
-  while (still_runs(run->process()) && std::chrono::steady_clock::now() < deadline) {
+  // The program takes keys from the new seat once it has bound it, which may
+  // come after the seat's keyboard was plugged in and the seat's focus given,
+  // and then only once the focus comes again: the keys go on, and now and
+  // then a keyboard plugged in anew, until then.
+  const auto start = std::chrono::steady_clock::now();
+  auto replugged = start;
+  while (still_runs(run->process()) && std::chrono::steady_clock::now() < start + end_limit) {
     ASSERT_TRUE(session().press_keys_on_added_seat(letter_z));
     std::this_thread::sleep_for(added_seat_retry_interval);
+    if (std::chrono::steady_clock::now() >= replugged + added_seat_replug_interval &&
+        still_runs(run->process())) {
+      ASSERT_TRUE(session().replug_added_seat_keyboard()) << session().failure();
+      replugged = std::chrono::steady_clock::now();
+    }
   }
   EXPECT_TRUE(ends_with(run->process(), 0, ""));
 }
