@@ -1,7 +1,7 @@
 #pragma once
 
 // The plot window's title: the program's own file name without its directory
-// and without everything from its last full stop.
+// and without everything from its last full stop, as well-formed UTF-8.
 
 #include <string>
 #include <string_view>

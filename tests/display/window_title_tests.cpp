@@ -27,7 +27,10 @@ INSTANTIATE_TEST_SUITE_P(
                     title_case{"a.b.c", "a.b"},
                     // A full stop in a directory name is not the file's.
                     title_case{"/x.y/prog", "prog"}, title_case{"sigdots", "sigdots"},
-                    title_case{"/build/sigdots.", "sigdots"}, title_case{"", ""}));
+                    title_case{"/build/sigdots.", "sigdots"}, title_case{"", ""},
+                    // A Latin-1 file name: its stray byte becomes U+FFFD, so
+                    // that every window system is given UTF-8.
+                    title_case{"/home/user/sigd\xF6ts", "sigd\xEF\xBF\xBDts"}));
 
 // On Windows a backslash ends a directory's name too; elsewhere it is a
 // character of the name like any other.

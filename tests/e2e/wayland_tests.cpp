@@ -9,6 +9,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "run_checks.hpp"
 #include "sigdots_run.hpp"
 #include "signal_reports.hpp"
+#include "temporary_directory.hpp"
 #include "wayland_session.hpp"
 
 namespace sigdots::e2e {
@@ -207,6 +209,22 @@ TEST_F(e2e_wayland, window_floats_at_640x480_titled_sigdots_and_shows_the_plot_p
   EXPECT_EQ(view.shell, "xdg_shell") << "not a Wayland client";
   EXPECT_TRUE(shows_window(expected_plot(typical_dots)));
   EXPECT_TRUE(still_running_after(run->process(), 0ms));
+}
+
+// A copy of the program whose file name is no UTF-8 (a Latin-1 name): the
+// compositor is given the title with U+FFFD in place of the stray byte, as
+// the protocol takes UTF-8 alone.
+TEST_F(e2e_wayland, a_copy_named_in_latin1_is_titled_in_utf8) {
+  const test_support::temporary_directory directory;
+  const std::filesystem::path program = directory.path() / "sigd\xF6ts";
+  std::error_code error;
+  ASSERT_TRUE(std::filesystem::copy_file(program_under_test(), program, error)) << error.message();
+  desktop_access access = session().access();
+  access.program = program;
+  sigdots_run run(typical_case, access);
+  wayland_view view;
+  ASSERT_TRUE(wait_for_view(run.process(), view));
+  EXPECT_EQ(view.title, "sigd\xEF\xBF\xBDts");
 }
 
 TEST_F(e2e_wayland, holds_the_screen_saver_off_while_it_waits) {

@@ -2,8 +2,7 @@
 
 // The window's name in the two encodings that X properties carry it in:
 // UTF-8 for the EWMH's names, and ISO Latin-1 for the ICCCM's type STRING,
-// where the name can be written in it. The name comes from the program's
-// file name, whose bytes need not be UTF-8 at all.
+// where the name can be written in it.
 
 #include <optional>
 #include <string>
@@ -17,12 +16,8 @@ struct x11_window_name {
   std::optional<std::string> latin1;
 };
 
+// `title` is well-formed UTF-8, as the window title is.
 x11_window_name x11_window_name_of(std::string_view title);
-
-// `bytes` as well-formed UTF-8: each part that begins no sequence, or a
-// sequence that is cut short, overlong, a surrogate or beyond U+10FFFF,
-// becomes one U+FFFD.
-std::string well_formed_utf8(std::string_view bytes);
 
 // The Latin-1 bytes of well-formed UTF-8 text whose characters are all
 // those that STRING holds: Latin-1's graphic characters, space, tab and

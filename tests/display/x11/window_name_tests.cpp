@@ -1,6 +1,6 @@
-// The window's name from the program's file name: well-formed UTF-8 for the
-// EWMH's names whatever the bytes, and Latin-1 for STRING where every
-// character of the name has a place in it.
+// The window's name from its title, which is well-formed UTF-8: the same
+// UTF-8 for the EWMH's names, and Latin-1 for STRING where every character
+// of the name has a place in it.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,6 @@ namespace {
 
 struct name_case {
   std::string name;
-  std::string bytes;
   std::string utf8;
   std::optional<std::string> latin1;
 };
@@ -25,51 +24,32 @@ void PrintTo(const name_case& c, std::ostream* out) { *out << c.name; }
 
 class x11_window_name_test : public testing::TestWithParam<name_case> {};
 
-TEST_P(x11_window_name_test, is_well_formed_utf8_and_latin1_where_it_can_be) {
+TEST_P(x11_window_name_test, is_the_title_and_latin1_where_it_can_be) {
   const name_case& c = GetParam();
-  const x11_window_name name = x11_window_name_of(c.bytes);
+  const x11_window_name name = x11_window_name_of(c.utf8);
   EXPECT_EQ(name.utf8, c.utf8);
   EXPECT_EQ(name.latin1, c.latin1);
 }
 
-const std::string replacement = "\xEF\xBF\xBD";
-
 INSTANTIATE_TEST_SUITE_P(
     names, x11_window_name_test,
-    testing::Values(
-        name_case{"ascii", "sigdots", "sigdots", "sigdots"}, name_case{"empty", "", "", ""},
-        name_case{"latin1_letter", "sigd\xC3\xB6ts", "sigd\xC3\xB6ts", "sigd\xF6ts"},
-        name_case{"latin1_edges", "\xC2\xA0 \xC3\xBF~", "\xC2\xA0 \xC3\xBF~", "\xA0 \xFF~"},
-        name_case{"tab_and_newline", "a\tb\nc", "a\tb\nc", "a\tb\nc"},
-        // Outside Latin-1: the euro sign, a Cyrillic letter, an emoji.
-        name_case{"euro_sign", "sigd\xE2\x82\xACts", "sigd\xE2\x82\xACts", std::nullopt},
-        name_case{"cyrillic", "\xD1\x84", "\xD1\x84", std::nullopt},
-        name_case{"four_bytes", "\xF0\x9F\x93\x88", "\xF0\x9F\x93\x88", std::nullopt},
-        // Control characters that STRING does not hold, C0, DEL and C1.
-        name_case{"escape",
-                  "a\x1B"
-                  "b",
-                  "a\x1B"
-                  "b",
-                  std::nullopt},
-        name_case{"delete", "a\x7F", "a\x7F", std::nullopt},
-        name_case{"c1_control", "a\xC2\x85", "a\xC2\x85", std::nullopt},
-        // A Latin-1 file name, not UTF-8: each stray byte is replaced.
-        name_case{"latin1_bytes", "sigd\xF6ts", "sigd" + replacement + "ts", std::nullopt},
-        name_case{"lone_continuation",
-                  "a\x80"
-                  "b",
-                  "a" + replacement + "b", std::nullopt},
-        name_case{"cut_short_at_the_end", "a\xE2\x82", "a" + replacement, std::nullopt},
-        name_case{"cut_short_before_ascii", "\xE2\x82x", replacement + "x", std::nullopt},
-        name_case{"overlong_slash", "\xC0\xAF", replacement + replacement, std::nullopt},
-        name_case{"overlong_three_bytes", "\xE0\x80\xAF", replacement + replacement + replacement,
-                  std::nullopt},
-        name_case{"surrogate", "\xED\xA0\x80", replacement + replacement + replacement,
-                  std::nullopt},
-        name_case{"beyond_unicode", "\xF4\x90\x80\x80",
-                  replacement + replacement + replacement + replacement, std::nullopt},
-        name_case{"invalid_lead", "\xFF\xFE", replacement + replacement, std::nullopt}),
+    testing::Values(name_case{"ascii", "sigdots", "sigdots"}, name_case{"empty", "", ""},
+                    name_case{"latin1_letter", "sigd\xC3\xB6ts", "sigd\xF6ts"},
+                    name_case{"latin1_edges", "\xC2\xA0 \xC3\xBF~", "\xA0 \xFF~"},
+                    name_case{"tab_and_newline", "a\tb\nc", "a\tb\nc"},
+                    // Outside Latin-1: the euro sign, a Cyrillic letter, an emoji.
+                    name_case{"euro_sign", "sigd\xE2\x82\xACts", std::nullopt},
+                    name_case{"cyrillic", "\xD1\x84", std::nullopt},
+                    name_case{"four_bytes", "\xF0\x9F\x93\x88", std::nullopt},
+                    // Control characters that STRING does not hold, C0, DEL and C1.
+                    name_case{"escape",
+                              "a\x1B"
+                              "b",
+                              std::nullopt},
+                    name_case{"delete", "a\x7F", std::nullopt},
+                    name_case{"c1_control", "a\xC2\x85", std::nullopt},
+                    // The title's stand-in for a stray byte of the file name.
+                    name_case{"replacement_character", "sigd\xEF\xBF\xBDts", std::nullopt}),
     [](const auto& info) { return info.param.name; });
 
 // Latin-1 is read only from well-formed text; anything else has none.
